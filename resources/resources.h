@@ -1,0 +1,11 @@
+// The program's resources: dialog templates, the menu and the icon, with the
+// identifiers of every control and command.  Each template lives in a source
+// of its own beside this header; resources.cpp lists them all for the
+// platform, which finds them by name.
+#pragma once
+
+#include "win16/resource.h"
+#include "win16/win16.h"
+#include "resources/ids.h"
+
+extern const DLGTEMPLATE_DEF SignalTemplate;

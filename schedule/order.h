@@ -1,0 +1,10 @@
+// The table's order: entries in use first, by time of day, then every day
+// before the weekdays, Sunday to Saturday, then by title; free slots last.
+#pragma once
+
+#include "win16/win16.h"
+
+// Sorts RegistTable and returns the slot that now holds the entry that was in
+// keySlot before.  When the memory for sorting cannot be had the user is told,
+// the table stays as it was and the result is 0.
+int16_t SortRegistTable(int16_t keySlot);

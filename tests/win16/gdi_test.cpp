@@ -1,0 +1,539 @@
+// The drawing service: objects and device contexts, rectangles and text,
+// checked on the pixels of real images.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win16/codec.h"
+#include "win16/gdi.h"
+#include "win16/gdi_qt.h"
+
+namespace {
+
+const QRgb kPaper = qRgb(0x12, 0x34, 0x56);  // the image before anything is drawn
+const QRgb kInk = qRgb(0xFF, 0x80, 0x80);
+const COLORREF kInkRef = RGB(0xFF, 0x80, 0x80);
+
+std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    EXPECT_TRUE(win16::Utf8ToCp932(utf8, out)) << utf8;
+    return out;
+}
+
+QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
+
+int Count(const QImage& image, QRgb color, QRect area = QRect())
+{
+    if (area.isNull())
+        area = image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += At(image, x, y) == color;
+    return n;
+}
+
+// The smallest rectangle around every pixel of that colour (empty if none).
+QRect Box(const QImage& image, QRgb color)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (At(image, x, y) == color)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A device context over a fresh image; draw runs with it.
+QImage Render(const std::function<void(HDC)>& draw, QSize size = QSize(200, 60))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kPaper);
+    HDC hdc = win16::gdi::CreateImageDC(&image, QPoint(0, 0), QRegion(image.rect()), nullptr);
+    EXPECT_NE(hdc, 0);
+    draw(hdc);
+    win16::gdi::DeleteImageDC(hdc);
+    return image;
+}
+
+// A line of text in kInk, transparent, in rect with flags.
+QImage RenderText(const std::string& utf8, RECT rect, UINT flags, QSize size = QSize(200, 60))
+{
+    std::string text = Cp932(utf8);
+    return Render([&](HDC hdc) {
+        SetTextColor(hdc, kInkRef);
+        SetBkMode(hdc, TRANSPARENT);
+        DrawText(hdc, text.c_str(), -1, &rect, flags);
+    }, size);
+}
+
+class GdiTest : public ::testing::Test {
+protected:
+    GdiTest() : image(200, 60, QImage::Format_RGB32) { image.fill(kPaper); }
+
+    ~GdiTest() override
+    {
+        for (HDC hdc : dcs)
+            win16::gdi::DeleteImageDC(hdc);
+    }
+
+    HDC Dc(QPoint origin = QPoint(0, 0), QRegion clip = QRegion(0, 0, 200, 60))
+    {
+        HDC hdc = win16::gdi::CreateImageDC(&image, origin, clip, [this](const QRect& r) { drawn.push_back(r); });
+        EXPECT_TRUE(win16::gdi::IsDC(hdc));
+        dcs.push_back(hdc);
+        return hdc;
+    }
+
+    QImage image;
+    std::vector<QRect> drawn;
+    std::vector<HDC> dcs;
+};
+
+// ---- rectangles ----
+
+TEST_F(GdiTest, RectangleFillsWithTheBrushInsideAOnePixelOutlineOfThePen)
+{
+    for (int width : {0, 1}) {
+        SCOPED_TRACE(width);
+        image.fill(kPaper);
+        HDC hdc = Dc();
+        HBRUSH brush = CreateSolidBrush(RGB(200, 30, 60));
+        HPEN pen = CreatePen(PS_SOLID, width, RGB(10, 220, 40));
+        SelectObject(hdc, brush);
+        SelectObject(hdc, pen);
+        EXPECT_TRUE(Rectangle(hdc, 10, 10, 20, 16));
+        for (int y = 8; y < 18; ++y)
+            for (int x = 8; x < 22; ++x) {
+                bool inside = x >= 10 && x <= 19 && y >= 10 && y <= 15;
+                bool edge = inside && (x == 10 || x == 19 || y == 10 || y == 15);
+                QRgb want = !inside ? kPaper : edge ? qRgb(10, 220, 40) : qRgb(200, 30, 60);
+                ASSERT_EQ(At(image, x, y), want) << x << "," << y;
+            }
+        SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+        SelectObject(hdc, GetStockObject(BLACK_PEN));
+        EXPECT_TRUE(DeleteObject(brush));
+        EXPECT_TRUE(DeleteObject(pen));
+    }
+}
+
+TEST_F(GdiTest, NullPenLetsTheFillCoverTheWholeRectangleAndNullBrushLeavesTheInside)
+{
+    HDC hdc = Dc();
+    HBRUSH brush = CreateSolidBrush(RGB(200, 30, 60));
+    SelectObject(hdc, brush);
+    SelectObject(hdc, GetStockObject(NULL_PEN));
+    Rectangle(hdc, 10, 10, 20, 16);
+    EXPECT_EQ(Count(image, qRgb(200, 30, 60)), 10 * 6);
+    EXPECT_EQ(Box(image, qRgb(200, 30, 60)), QRect(10, 10, 10, 6));
+
+    SelectObject(hdc, GetStockObject(NULL_BRUSH));
+    SelectObject(hdc, GetStockObject(BLACK_PEN));
+    Rectangle(hdc, 30, 10, 40, 16);
+    EXPECT_EQ(Count(image, qRgb(0, 0, 0)), 2 * 10 + 2 * 4);
+    EXPECT_EQ(Count(image, kPaper, QRect(31, 11, 8, 4)), 8 * 4);
+    SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST_F(GdiTest, FillRectCoversLeftToRightMinusOneWithStockAndOwnBrushes)
+{
+    struct Case {
+        HBRUSH brush;
+        QRgb color;
+    } cases[] = {
+        {GetStockObject(WHITE_BRUSH), qRgb(255, 255, 255)},
+        {GetStockObject(LTGRAY_BRUSH), qRgb(192, 192, 192)},
+        {GetStockObject(GRAY_BRUSH), qRgb(128, 128, 128)},
+        {GetStockObject(DKGRAY_BRUSH), qRgb(64, 64, 64)},
+        {GetStockObject(BLACK_BRUSH), qRgb(0, 0, 0)},
+        {CreateSolidBrush(0x00332211), qRgb(0x11, 0x22, 0x33)},
+    };
+    HDC hdc = Dc();
+    for (const Case& c : cases) {
+        image.fill(kPaper);
+        RECT r{5, 6, 15, 9};
+        EXPECT_EQ(FillRect(hdc, &r, c.brush), 1);
+        EXPECT_EQ(Box(image, c.color), QRect(5, 6, 10, 3));
+        EXPECT_EQ(Count(image, c.color), 30);
+    }
+    EXPECT_TRUE(DeleteObject(cases[5].brush));
+
+    image.fill(kPaper);
+    RECT r{5, 6, 15, 9};
+    FillRect(hdc, &r, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(Count(image, kPaper), 200 * 60);
+}
+
+// ---- objects ----
+
+TEST_F(GdiTest, SelectObjectReturnsThePreviousObjectOfTheSameKind)
+{
+    HDC hdc = Dc();
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(1, 2, 3));
+    EXPECT_EQ(SelectObject(hdc, brush), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SelectObject(hdc, pen), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(SelectObject(hdc, GetStockObject(SYSTEM_FONT)), GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(SelectObject(hdc, GetStockObject(GRAY_BRUSH)), brush);
+    EXPECT_EQ(SelectObject(hdc, GetStockObject(NULL_PEN)), pen);
+
+    EXPECT_EQ(SelectObject(hdc, 0x1234), 0);
+    EXPECT_EQ(SelectObject(hdc, hdc), 0);
+    EXPECT_EQ(SelectObject(brush, pen), 0);
+    EXPECT_EQ(SelectObject(hdc, GetStockObject(GRAY_BRUSH)), GetStockObject(GRAY_BRUSH));
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+TEST_F(GdiTest, DeleteObjectRefusesStockObjectsSelectedObjectsAndStrangers)
+{
+    for (int index : {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN,
+                      BLACK_PEN, NULL_PEN, SYSTEM_FONT}) {
+        HGDIOBJ stock = GetStockObject(index);
+        ASSERT_NE(stock, 0) << index;
+        EXPECT_FALSE(DeleteObject(stock)) << index;
+        EXPECT_EQ(GetStockObject(index), stock);
+    }
+    EXPECT_EQ(GetStockObject(9), 0);
+    EXPECT_EQ(GetStockObject(-1), 0);
+
+    HDC hdc = Dc();
+    RECT r{0, 0, 4, 4};
+    EXPECT_EQ(FillRect(hdc, &r, GetStockObject(BLACK_BRUSH)), 1);
+    EXPECT_EQ(At(image, 3, 3), qRgb(0, 0, 0));
+
+    HBRUSH brush = CreateSolidBrush(RGB(9, 9, 9));
+    SelectObject(hdc, brush);
+    EXPECT_FALSE(DeleteObject(brush));
+    SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_FALSE(DeleteObject(brush));
+    QColor c;
+    EXPECT_FALSE(win16::gdi::BrushColor(brush, &c));
+    EXPECT_FALSE(DeleteObject(hdc));
+    EXPECT_TRUE(win16::gdi::IsDC(hdc));
+    EXPECT_FALSE(DeleteObject(0));
+}
+
+TEST(GdiObjects, BrushColorKnowsSolidBrushesOnly)
+{
+    QColor c;
+    HBRUSH brush = CreateSolidBrush(RGB(200, 30, 60));
+    ASSERT_TRUE(win16::gdi::BrushColor(brush, &c));
+    EXPECT_EQ(c, QColor(200, 30, 60));
+    ASSERT_TRUE(win16::gdi::BrushColor(GetStockObject(LTGRAY_BRUSH), &c));
+    EXPECT_EQ(c, QColor(192, 192, 192));
+    EXPECT_FALSE(win16::gdi::BrushColor(GetStockObject(NULL_BRUSH), &c));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 1, 1));
+    EXPECT_FALSE(win16::gdi::BrushColor(pen, &c));
+    EXPECT_EQ(win16::gdi::ToQColor(0x01336699), QColor(0x99, 0x66, 0x33));
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+TEST_F(GdiTest, ModesAndColoursReturnTheirPreviousValues)
+{
+    HDC hdc = Dc();
+    EXPECT_EQ(GetBkMode(hdc), OPAQUE);
+    EXPECT_EQ(SetBkMode(hdc, TRANSPARENT), OPAQUE);
+    EXPECT_EQ(SetBkMode(hdc, 7), 0);
+    EXPECT_EQ(GetBkMode(hdc), TRANSPARENT);
+    EXPECT_EQ(SetTextColor(hdc, RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(SetTextColor(hdc, RGB(4, 5, 6)), RGB(1, 2, 3));
+    EXPECT_EQ(GetTextColor(hdc), RGB(4, 5, 6));
+    EXPECT_EQ(SetBkColor(hdc, RGB(7, 8, 9)), RGB(255, 255, 255));
+    EXPECT_EQ(GetBkColor(hdc), RGB(7, 8, 9));
+}
+
+TEST_F(GdiTest, AFreedDeviceContextDrawsNothing)
+{
+    HDC hdc = win16::gdi::CreateImageDC(&image, QPoint(0, 0), QRegion(image.rect()), nullptr);
+    win16::gdi::DeleteImageDC(hdc);
+    EXPECT_FALSE(win16::gdi::IsDC(hdc));
+    RECT r{0, 0, 50, 20};
+    EXPECT_FALSE(Rectangle(hdc, 0, 0, 10, 10));
+    EXPECT_EQ(FillRect(hdc, &r, GetStockObject(BLACK_BRUSH)), 0);
+    EXPECT_EQ(DrawText(hdc, "A", -1, &r, DT_SINGLELINE), 0);
+    EXPECT_FALSE(TextOut(hdc, 0, 0, "A", 1));
+    EXPECT_EQ(SelectObject(hdc, GetStockObject(BLACK_BRUSH)), 0);
+    EXPECT_EQ(SetBkMode(hdc, TRANSPARENT), 0);
+    TEXTMETRIC tm;
+    EXPECT_FALSE(GetTextMetrics(hdc, &tm));
+    EXPECT_EQ(Count(image, kPaper), 200 * 60);
+}
+
+// ---- device contexts: origin, clip, what was drawn ----
+
+TEST_F(GdiTest, DrawnReportsTheTouchedAreaInImageCoordinates)
+{
+    HDC hdc = Dc(QPoint(5, 7));
+    Rectangle(hdc, 10, 10, 20, 16);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], QRect(15, 17, 10, 6));
+    EXPECT_EQ(Box(image, qRgb(0, 0, 0)), QRect(15, 17, 10, 6));
+    EXPECT_EQ(At(image, 16, 18), qRgb(255, 255, 255));
+
+    // Text: every pixel that changed lies inside what was reported.
+    drawn.clear();
+    QImage before = image;
+    RECT r{0, 20, 120, 40};
+    SetTextColor(hdc, kInkRef);
+    DrawText(hdc, Cp932("日本語 gyp").c_str(), -1, &r, DT_SINGLELINE | DT_CENTER);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(QRect(5, 27, 120, 20).contains(drawn[0]));
+    int changed = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(drawn[0].contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(changed, 0);
+}
+
+TEST_F(GdiTest, DrawingStaysInsideTheClipAndReportsOnlyThatPart)
+{
+    HDC hdc = Dc(QPoint(0, 0), QRegion(0, 0, 15, 60));
+    SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    Rectangle(hdc, 10, 10, 20, 16);
+    EXPECT_EQ(Box(image, qRgb(0, 0, 0)), QRect(10, 10, 5, 6));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], QRect(10, 10, 5, 6));
+
+    Rectangle(hdc, 30, 10, 40, 16);
+    EXPECT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(Count(image, qRgb(0, 0, 0)), 30);
+}
+
+// ---- text ----
+
+TEST_F(GdiTest, SystemFontMeasuresSixteenByEight)
+{
+    HDC hdc = Dc();
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(hdc, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, 16);
+
+    struct Case {
+        const char* utf8;
+        int width;
+    } cases[] = {{"A", 8}, {"日", 16}, {"日本語ABC", 72}, {"AV", 16}, {"ｱｲ", 16}, {"", 0}};
+    for (const Case& c : cases) {
+        std::string text = Cp932(c.utf8);
+        DWORD extent = GetTextExtent(hdc, text.c_str(), int(text.size()));
+        EXPECT_EQ(LOWORD(extent), c.width) << c.utf8;
+        EXPECT_EQ(HIWORD(extent), 16) << c.utf8;
+    }
+    EXPECT_EQ(LOWORD(GetTextExtent(hdc, "ABCD", 2)), 16);
+}
+
+TEST(GdiText, DrawTextPlacesTheLineByItsAlignmentFlags)
+{
+    // "WWWW" is 32 pixels wide and 16 high; the rectangle is 100 by 40 at 20, 10.
+    struct Case {
+        UINT flags;
+        int left, top;
+    } cases[] = {
+        {DT_SINGLELINE, 20, 10},
+        {DT_SINGLELINE | DT_CENTER, 54, 10},
+        {DT_SINGLELINE | DT_RIGHT, 88, 10},
+        {DT_SINGLELINE | DT_CENTER | DT_VCENTER, 54, 22},
+        {DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, 88, 34},
+        {DT_CENTER | DT_VCENTER, 54, 10},  // vertical alignment is for single lines only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QImage image = RenderText("WWWW", RECT{20, 10, 120, 50}, c.flags);
+        QRect ink = Box(image, kInk);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(QRect(c.left, c.top, 32, 16).contains(ink)) << ink.x() << "," << ink.y();
+        EXPECT_LE(std::abs(ink.center().x() - (c.left + 16)), 2);
+        EXPECT_LE(std::abs(ink.center().y() - (c.top + 8)), 3);
+    }
+}
+
+TEST(GdiText, SignalLineIsCentredInItsBand)
+{
+    // The time-signal window's first line: 23 characters in a 382-pixel band.
+    QImage image = RenderText("<1998/06/07(Sun) 07:30>", RECT{1, 5, 383, 47}, DT_SINGLELINE | DT_CENTER, QSize(384, 48));
+    QRect ink = Box(image, kInk);
+    int left = 1 + (382 - 184) / 2;
+    EXPECT_TRUE(QRect(left, 5, 184, 16).contains(ink));
+    EXPECT_LE(ink.left(), left + 2);
+    EXPECT_GE(ink.right(), left + 184 - 3);
+}
+
+TEST(GdiText, OpaqueTextFillsItsCellsWithTheBackgroundColourTransparentDoesNot)
+{
+    std::string text = Cp932("日本 ab");
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        SCOPED_TRACE(mode);
+        QImage image = Render([&](HDC hdc) {
+            SetBkMode(hdc, mode);
+            SetBkColor(hdc, RGB(0, 200, 0));
+            SetTextColor(hdc, kInkRef);
+            RECT r{10, 10, 150, 50};
+            DrawText(hdc, text.c_str(), -1, &r, DT_SINGLELINE);
+        });
+        QRect cell(10, 10, 56, 16);
+        int ink = Count(image, kInk, cell);
+        int back = Count(image, qRgb(0, 200, 0), cell);
+        EXPECT_GT(ink, 0);
+        if (mode == OPAQUE) {
+            EXPECT_EQ(ink + back, 56 * 16);
+            EXPECT_EQ(Count(image, qRgb(0, 200, 0)), back);  // nothing beyond the cells
+        } else {
+            EXPECT_EQ(back, 0);
+            EXPECT_EQ(ink + Count(image, kPaper, cell), 56 * 16);
+        }
+    }
+}
+
+TEST(GdiText, AnAmpersandUnderlinesTheNextCharacterAndIsNotDrawn)
+{
+    RECT r{10, 10, 150, 50};
+    QImage marked = RenderText("&File", r, DT_SINGLELINE);
+    QImage plain = RenderText("File", r, DT_SINGLELINE);
+    // The two differ only by the underline under the F, in the last row of
+    // the text cell.
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            bool underline = y == 25 && x >= 10 && x < 18;
+            if (underline)
+                EXPECT_EQ(At(marked, x, y), kInk) << x;
+            else
+                ASSERT_EQ(At(marked, x, y), At(plain, x, y)) << x << "," << y;
+        }
+    EXPECT_LT(Count(plain, kInk, QRect(10, 25, 8, 1)), 8);
+
+    // A mark in the middle underlines its own character.
+    QImage middle = RenderText("Fi&le", r, DT_SINGLELINE);
+    EXPECT_EQ(Count(middle, kInk, QRect(26, 25, 8, 1)), 8);
+    EXPECT_LT(Count(middle, kInk, QRect(10, 25, 16, 1)), 16);
+}
+
+TEST(GdiText, DoubleAmpersandDrawsOneAmpersandAsWithoutPrefixes)
+{
+    RECT r{10, 10, 150, 50};
+    QImage doubled = RenderText("A&&B", r, DT_SINGLELINE | DT_CENTER);
+    QImage literal = RenderText("A&B", r, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+    EXPECT_EQ(doubled, literal);
+    EXPECT_NE(doubled, RenderText("AB", r, DT_SINGLELINE | DT_CENTER));
+}
+
+TEST(GdiText, TextIsClippedToItsRectangleUnlessNoClip)
+{
+    RECT r{10, 10, 30, 20};
+    QImage clipped = RenderText("WWWWWW", r, 0);
+    QRect ink = Box(clipped, kInk);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRect(10, 10, 20, 10).contains(ink));
+    QImage free = RenderText("WWWWWW", r, DT_NOCLIP);
+    EXPECT_GT(Box(free, kInk).right(), 40);
+    EXPECT_GT(Box(free, kInk).bottom(), 20);
+}
+
+TEST(GdiText, AWideLineCentredIsCutAtBothSides)
+{
+    // 20 characters, 160 pixels, centred in 80: the line starts 40 pixels
+    // left of the rectangle and only its middle shows.
+    std::string text = "ABCDEFGHIJKLMNOPQRST";
+    QImage centred = RenderText(text, RECT{100, 10, 180, 30}, DT_SINGLELINE | DT_CENTER);
+    QImage whole = RenderText(text, RECT{60, 10, 220, 30}, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(Count(whole, kInk, QRect(60, 10, 40, 16)), 0);
+    EXPECT_GT(Count(whole, kInk, QRect(180, 10, 20, 16)), 0);
+    EXPECT_EQ(Box(centred, kInk) & QRect(100, 10, 80, 20), Box(centred, kInk));
+    for (int y = 10; y < 26; ++y)
+        for (int x = 100; x < 180; ++x)
+            ASSERT_EQ(At(centred, x, y), At(whole, x, y)) << x << "," << y;
+}
+
+TEST(GdiText, CalcRectMeasuresWithoutDrawing)
+{
+    struct Case {
+        const char* utf8;
+        UINT flags;
+        int width, height;
+    } cases[] = {
+        {"&File", DT_SINGLELINE, 32, 16},
+        {"A&&B", DT_SINGLELINE, 24, 16},
+        {"A&&B", DT_SINGLELINE | DT_NOPREFIX, 32, 16},
+        {"表示サンプル", DT_SINGLELINE | DT_CENTER | DT_VCENTER, 96, 16},
+        {"", DT_SINGLELINE, 0, 0},
+        {"一行目\r\n二行目です\n", 0, 80, 32},
+        {"a\r\rb", 0, 8, 48},
+        {"aaa bbb ccc", DT_WORDBREAK, 56, 32},      // "aaa bbb" fits in 60
+        {"あいうえおかきくけこ", DT_WORDBREAK, 64, 48},  // 4 + 4 + 2 in 64
+        {"abcdefghij k", DT_WORDBREAK, 80, 32},     // a long word keeps its own line
+        {"aaa bbb ccc", DT_WORDBREAK | DT_SINGLELINE, 88, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        std::string text = Cp932(c.utf8);
+        RECT r{10, 5, 74, 25};
+        int height = 0;
+        QImage image = Render([&](HDC hdc) { height = DrawText(hdc, text.c_str(), -1, &r, c.flags | DT_CALCRECT); });
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 5);
+        EXPECT_EQ(r.right, 10 + c.width);
+        EXPECT_EQ(r.bottom, 5 + c.height);
+        EXPECT_EQ(Count(image, kPaper), 200 * 60);
+    }
+}
+
+TEST(GdiText, DrawTextReturnsTheHeightAndHonoursTheCount)
+{
+    std::string text = Cp932("一行目\n二行目\n三行目");
+    QImage image = Render([&](HDC hdc) {
+        RECT r{0, 0, 200, 60};
+        SetTextColor(hdc, kInkRef);
+        EXPECT_EQ(DrawText(hdc, text.c_str(), -1, &r, 0), 48);
+        RECT single{0, 0, 200, 60};
+        EXPECT_EQ(DrawText(hdc, text.c_str(), 6, &single, 0), 16);
+    });
+    QRect ink = Box(image, kInk);
+    EXPECT_TRUE(QRect(0, 0, 48, 48).contains(ink));
+    EXPECT_GT(ink.bottom(), 32);
+
+    QImage full = RenderText("ABCDEF", RECT{0, 0, 200, 60}, DT_SINGLELINE);
+    QImage part = Render([](HDC hdc) {
+        RECT r{0, 0, 200, 60};
+        SetTextColor(hdc, kInkRef);
+        SetBkMode(hdc, TRANSPARENT);
+        DrawText(hdc, "ABCDEF", 3, &r, DT_SINGLELINE);
+    });
+    EXPECT_EQ(part, RenderText("ABC", RECT{0, 0, 200, 60}, DT_SINGLELINE));
+    EXPECT_NE(part, full);
+}
+
+TEST(GdiText, TextOutDrawsAtItsPointWithoutPrefixes)
+{
+    QImage out = Render([](HDC hdc) {
+        SetTextColor(hdc, kInkRef);
+        SetBkColor(hdc, RGB(0, 200, 0));
+        EXPECT_TRUE(TextOut(hdc, 5, 7, "&AB", 3));
+    });
+    QImage drawn = Render([](HDC hdc) {
+        SetTextColor(hdc, kInkRef);
+        SetBkColor(hdc, RGB(0, 200, 0));
+        RECT r{5, 7, 200, 60};
+        DrawText(hdc, "&AB", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    });
+    EXPECT_EQ(out, drawn);
+    EXPECT_EQ(Box(out, qRgb(0, 200, 0)) | Box(out, kInk), QRect(5, 7, 24, 16));
+}
+
+}  // namespace

@@ -1,0 +1,514 @@
+// The shell: real programs started through ShellExecute, and dropped files.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win16/codec.h"
+#include "win16/hooks.h"
+#include "win16/kernel.h"
+#include "win16/shell.h"
+#include "win16/shell_impl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    EXPECT_TRUE(win16::Utf8ToCp932(utf8, out)) << utf8;
+    return out;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Waits, up to ten seconds, for a started program to leave its mark.
+bool WaitFor(const fs::path& path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The fields of /proc/<pid>/stat after the command name: state, ppid, pgrp,
+// session, ...; empty when the process is gone.
+std::vector<std::string> StatFields(const std::string& stat)
+{
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    std::istringstream in(stat.substr(close + 1));
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// The zombies whose parent is this test process.
+std::vector<int> OurZombies()
+{
+    std::vector<int> zombies;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::vector<std::string> fields = StatFields(ReadFile(entry.path() / "stat"));
+        if (fields.size() > 1 && fields[0] == "Z" && std::stoi(fields[1]) == getpid())
+            zombies.push_back(std::stoi(name));
+    }
+    return zombies;
+}
+
+// Waits, up to ten seconds, until a process has ended (or is a zombie).
+void WaitForEnd(int pid)
+{
+    fs::path stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<std::string> fields = StatFields(ReadFile(stat));
+        if (fields.empty() || fields[0] == "Z")
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void WriteExecutable(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+// A temporary folder with a program that records how it was started: its
+// arguments, its working directory, its open descriptors and its /proc stat.
+// Every run also appends its first argument to a log, so that a test can see
+// whether a refused start ran all the same.
+class ShellExecuteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "shell-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = fs::canonical(pattern);
+        out = root / "out";
+        work = root / "作業";
+        bin = root / "予定表";  // 表 ends in the byte '\\' in CP932
+        fs::create_directories(out);
+        fs::create_directories(work);
+        fs::create_directories(bin);
+        program = bin / "record";
+        WriteExecutable(program, "#!/bin/sh\n"
+                                 "out='" + out.string() + "'\n"
+                                 "printf '%s\\n' \"$1\" >> \"$out/runs\"\n"
+                                 "echo $# > \"$out/count\"\n"
+                                 "printf '%s\\n' \"$@\" > \"$out/args\"\n"
+                                 "pwd -P > \"$out/pwd\"\n"
+                                 "ls -l /proc/self/fd > \"$out/fds\"\n"
+                                 "cat /proc/$$/stat > \"$out/stat\"\n"
+                                 ": > \"$out/done\"\n");
+        win16::hooks::SetShellRecording(false);
+        win16::hooks::SetShellLaunches(true);
+    }
+
+    void TearDown() override
+    {
+        win16::hooks::SetShellRecording(false);
+        win16::hooks::SetShellLaunches(true);
+        win16::hooks::ShellLog().clear();
+        fs::remove_all(root);
+    }
+
+    // Starts the recorder and waits until it is done and has ended.
+    void Run(const std::string& paramsUtf8, const fs::path& directory)
+    {
+        for (const char* name : {"count", "args", "pwd", "fds", "stat", "done"})
+            fs::remove(out / name);
+        HINSTANCE result = ShellExecute(0, nullptr, Cp932(program.string()).c_str(), Cp932(paramsUtf8).c_str(),
+                                        Cp932(directory.string()).c_str(), SW_SHOWNORMAL);
+        ASSERT_GT(result, 32);
+        ASSERT_TRUE(WaitFor(out / "done")) << "the program did not run";
+        std::string stat = ReadFile(out / "stat");
+        ASSERT_GT(StatFields(stat).size(), 3u);
+        WaitForEnd(std::stoi(stat));
+    }
+
+    std::vector<std::string> Arguments()
+    {
+        std::vector<std::string> args = Lines(ReadFile(out / "args"));
+        args.resize(std::stoul(ReadFile(out / "count")));
+        return args;
+    }
+
+    // A refused start must not have run: once a later start has run to its
+    // end, the log holds that run alone.
+    void ExpectNothingRan()
+    {
+        Run("sentinel", work);
+        EXPECT_EQ(Lines(ReadFile(out / "runs")), std::vector<std::string>{"sentinel"});
+    }
+
+    fs::path root, out, work, bin, program;
+};
+
+TEST_F(ShellExecuteTest, ParametersAreSplitLikeShellWordsWithoutExpansion)
+{
+    // Files that a glob would match, in the folder the program runs in.
+    std::ofstream(work / "a.txt") << "";
+    std::ofstream(work / "b.txt") << "";
+    struct Case {
+        const char* params;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"plain  words\tand\nlines", {"plain", "words", "and", "lines"}},
+        {"'single quoted' \"double quoted\" ''", {"single quoted", "double quoted", ""}},
+        {"a;b c|d ; touch pwned | cat", {"a;b", "c|d", ";", "touch", "pwned", "|", "cat"}},
+        {"$(touch pwned) \"$(touch pwned)\" `touch pwned`", {"$(touch", "pwned)", "$(touch pwned)", "`touch", "pwned`"}},
+        {"$HOME \"$HOME\" '$HOME' ~", {"$HOME", "$HOME", "$HOME", "~"}},
+        {"* *.txt ?.txt [ab].txt", {"*", "*.txt", "?.txt", "[ab].txt"}},
+        {"a\\ b \"c\\\"d\" 'e\\f' \\\\ \"\\a\"", {"a b", "c\"d", "e\\f", "\\", "\\a"}},
+        {"予定表 \"ソフト 表示\" 'ー表'", {"予定表", "ソフト 表示", "ー表"}},
+        {"", {}},
+        {"   \t ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Run(c.params, work);
+        EXPECT_EQ(Arguments(), c.words);
+    }
+    EXPECT_FALSE(fs::exists(work / "pwned"));
+    EXPECT_FALSE(fs::exists(root / "pwned"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+TEST_F(ShellExecuteTest, ProgramRunsDetachedInItsStartDirectory)
+{
+    // A descriptor that a careless start would hand on to the program, and
+    // the same file as our input, which the program must not read from.
+    fs::path probe = root / "probe";
+    std::ofstream(probe) << "secret";
+    int fd = open(probe.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int savedInput = dup(0);
+    dup2(fd, 0);
+
+    Run("x", work);
+    dup2(savedInput, 0);
+    close(savedInput);
+    close(fd);
+
+    EXPECT_EQ(ReadFile(out / "pwd"), work.string() + "\n");
+    std::string fds = ReadFile(out / "fds");
+    EXPECT_EQ(fds.find(probe.string()), std::string::npos) << fds;
+    EXPECT_NE(fds.find(" 0 -> /dev/null"), std::string::npos) << fds;
+    std::vector<std::string> stat = StatFields(ReadFile(out / "stat"));
+    EXPECT_NE(std::stoi(stat[3]), getsid(0)) << "the program shares the scheduler's session";
+    EXPECT_NE(std::stoi(stat[1]), getpid()) << "the program is the scheduler's child";
+    EXPECT_EQ(OurZombies(), std::vector<int>{});
+}
+
+TEST_F(ShellExecuteTest, RelativeFileNamesTheCurrentDirectoryAndNoDirectoryKeepsIt)
+{
+    fs::path saved = fs::current_path();
+    fs::current_path(bin);
+    // The program runs in work, but "record" is the one beside us.
+    HINSTANCE inWork = ShellExecute(0, "open", "record", "relative", Cp932(work.string()).c_str(), SW_SHOWNORMAL);
+    bool ranInWork = WaitFor(out / "done");
+    std::string pwdInWork = ReadFile(out / "pwd");
+    fs::remove(out / "done");
+    HINSTANCE here = ShellExecute(0, "OPEN", "./record", nullptr, nullptr, SW_SHOWMINIMIZED);
+    bool ranHere = WaitFor(out / "done");
+    fs::current_path(saved);
+
+    EXPECT_GT(inWork, 32);
+    ASSERT_TRUE(ranInWork);
+    EXPECT_EQ(pwdInWork, work.string() + "\n");
+    EXPECT_GT(here, 32);
+    ASSERT_TRUE(ranHere);
+    EXPECT_EQ(ReadFile(out / "pwd"), bin.string() + "\n");
+    EXPECT_EQ(Arguments(), std::vector<std::string>{});
+}
+
+TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
+{
+    fs::path plainFile = root / "plain.txt";
+    std::ofstream(plainFile) << "";
+    fs::path noShebang = bin / "noshebang";
+    WriteExecutable(noShebang, "echo hello\n");
+    fs::path badInterpreter = bin / "badinterp";
+    WriteExecutable(badInterpreter, "#!" + (root / "missing-sh").string() + "\n");
+
+    std::string prog = Cp932(program.string());
+    std::string dir = Cp932(work.string());
+    struct Case {
+        const char* what;
+        const char* operation;
+        std::string file, params, directory;
+        HINSTANCE code;
+    };
+    const Case cases[] = {
+        {"missing directory", nullptr, prog, "x", Cp932((root / "nowhere").string()), 3},
+        {"directory is a file", nullptr, prog, "x", Cp932(plainFile.string()), 3},
+        {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2},
+        {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3},
+        {"empty file", nullptr, "", "x", dir, 2},
+        {"unmatched double quote", nullptr, prog, "x \"abc", dir, 11},
+        {"unmatched single quote", nullptr, prog, "x 'abc", dir, 11},
+        {"trailing backslash", nullptr, prog, "x abc\\", dir, 11},
+        {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2},
+        {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2},
+        {"directory is no CP932", nullptr, prog, "x", dir + "\xA0", 2},
+        {"unknown verb", "print", prog, "x", dir, 31},
+        {"executable in no known format", nullptr, Cp932(noShebang.string()), "x", dir, 11},
+        {"missing interpreter", nullptr, Cp932(badInterpreter.string()), "x", dir, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShellExecute(0, c.operation, c.file.c_str(), c.params.c_str(), c.directory.c_str(), SW_SHOWNORMAL),
+                  c.code);
+    }
+    EXPECT_EQ(ShellExecute(0, nullptr, nullptr, nullptr, nullptr, SW_SHOWNORMAL), 2);
+    ExpectNothingRan();
+    EXPECT_EQ(OurZombies(), std::vector<int>{});
+}
+
+TEST_F(ShellExecuteTest, StartDirectoryThatCannotBeEnteredIsAccessDenied)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root enters every folder";
+    fs::path locked = root / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::none);
+    HINSTANCE result = ShellExecute(0, nullptr, Cp932(program.string()).c_str(), "x",
+                                    Cp932(locked.string()).c_str(), SW_SHOWNORMAL);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(result, 5);
+    ExpectNothingRan();
+}
+
+// The desktop's opener is found in PATH; a fake one first in PATH records
+// what it was given.
+class ShellOpenDocumentTest : public ShellExecuteTest {
+protected:
+    void SetUp() override
+    {
+        ShellExecuteTest::SetUp();
+        const char* path = getenv("PATH");
+        hadPath = path != nullptr;
+        savedPath = path ? path : "";
+        fakeBin = root / "fakebin";
+        fs::create_directories(fakeBin);
+        document = root / "メモ.txt";
+        std::ofstream(document) << "note";
+    }
+
+    void TearDown() override
+    {
+        if (hadPath)
+            setenv("PATH", savedPath.c_str(), 1);
+        else
+            unsetenv("PATH");
+        ShellExecuteTest::TearDown();
+    }
+
+    fs::path fakeBin, document;
+    bool hadPath = false;
+    std::string savedPath;
+};
+
+TEST_F(ShellOpenDocumentTest, DocumentIsOpenedWithXdgOpenWithoutParameters)
+{
+    fs::copy_file(program, fakeBin / "xdg-open");
+    setenv("PATH", (fakeBin.string() + ":" + savedPath).c_str(), 1);
+
+    HINSTANCE result = ShellExecute(0, nullptr, Cp932(document.string()).c_str(), "--not-for-the-opener",
+                                    Cp932(work.string()).c_str(), SW_SHOWNORMAL);
+    EXPECT_GT(result, 32);
+    ASSERT_TRUE(WaitFor(out / "done"));
+    EXPECT_EQ(Arguments(), std::vector<std::string>{document.string()});
+    EXPECT_EQ(ReadFile(out / "pwd"), work.string() + "\n");
+}
+
+TEST_F(ShellOpenDocumentTest, DocumentWithoutAnOpenerIsNoAssociation)
+{
+    setenv("PATH", fakeBin.string().c_str(), 1);
+    EXPECT_EQ(ShellExecute(0, nullptr, Cp932(document.string()).c_str(), nullptr, nullptr, SW_SHOWNORMAL), 31);
+}
+
+TEST_F(ShellExecuteTest, RecordingKeepsEveryCallAsPassed)
+{
+    win16::hooks::SetShellRecording(true);
+    win16::hooks::SetShellLaunches(false);
+    std::string prog = Cp932(program.string());
+    std::string params = Cp932("首 \"予定表\"");
+    std::string dir = Cp932(work.string());
+    EXPECT_EQ(ShellExecute(7, nullptr, prog.c_str(), params.c_str(), dir.c_str(), SW_SHOWMINIMIZED), 33);
+    EXPECT_EQ(ShellExecute(7, "open", "missing", nullptr, nullptr, SW_SHOWNORMAL), 33);
+
+    const std::vector<win16test::ShellRequest>& log = win16::hooks::ShellLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].owner, 7);
+    EXPECT_EQ(log[0].operation, "");
+    EXPECT_EQ(log[0].file, prog);
+    EXPECT_EQ(log[0].params, params);
+    EXPECT_EQ(log[0].directory, dir);
+    EXPECT_EQ(log[0].showCommand, SW_SHOWMINIMIZED);
+    EXPECT_EQ(log[1].operation, "open");
+    EXPECT_EQ(log[1].file, "missing");
+    EXPECT_EQ(log[1].params, "");
+    EXPECT_EQ(log[1].directory, "");
+
+    // Recording goes on while programs really start.
+    win16::hooks::SetShellLaunches(true);
+    ExpectNothingRan();
+    EXPECT_EQ(log.size(), 3u);
+    win16::hooks::SetShellRecording(false);
+    Run("unrecorded", work);
+    EXPECT_EQ(log.size(), 3u);
+}
+
+// ---- dropped files ----
+
+class ShellDropTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (HDROP drop : drops)
+            DragFinish(drop);
+    }
+
+    HDROP Make(const std::vector<std::string>& paths, POINT where = {0, 0})
+    {
+        HDROP drop = win16::shell::CreateDrop(paths, where);
+        drops.push_back(drop);
+        return drop;
+    }
+
+    std::string Query(HDROP drop, UINT index, UINT size, UINT* copied = nullptr)
+    {
+        std::string buffer(size + 8, '#');
+        UINT n = DragQueryFile(drop, index, buffer.data(), size);
+        if (copied)
+            *copied = n;
+        EXPECT_EQ(buffer.substr(size), std::string(8, '#')) << "wrote past the buffer";
+        return buffer.c_str();
+    }
+
+    std::vector<HDROP> drops;
+};
+
+TEST_F(ShellDropTest, CountLengthsAndPathsAsCp932)
+{
+    HDROP drop = Make({"/docs/a.txt", "/docs/予定表.txt"}, {12, 34});
+    ASSERT_NE(drop, 0);
+    std::string second = Cp932("/docs/予定表.txt");
+
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 2);
+    EXPECT_EQ(DragQueryFile(drop, 0, nullptr, 0), 11);
+    EXPECT_EQ(DragQueryFile(drop, 1, nullptr, 0), second.size());
+    UINT copied = 0;
+    EXPECT_EQ(Query(drop, 1, 128, &copied), second);
+    EXPECT_EQ(copied, second.size());
+    EXPECT_EQ(Query(drop, 0, 128), "/docs/a.txt");
+    EXPECT_EQ(DragQueryFile(drop, 2, nullptr, 0), 0);
+    char buffer[8] = "x";
+    EXPECT_EQ(DragQueryFile(drop, 2, buffer, sizeof buffer), 0);
+
+    POINT where = {};
+    EXPECT_TRUE(DragQueryPoint(drop, &where));
+    EXPECT_EQ(where.x, 12);
+    EXPECT_EQ(where.y, 34);
+}
+
+TEST_F(ShellDropTest, CopyIsCutAtWholeCharacters)
+{
+    // "/x/予定": three single bytes and two double-byte characters, 7 bytes.
+    HDROP drop = Make({"/x/予定"});
+    struct Case {
+        UINT size;
+        std::string text;
+    };
+    const Case cases[] = {
+        {8, Cp932("/x/予定")}, {7, Cp932("/x/予")}, {6, Cp932("/x/予")},
+        {5, "/x/"},            {2, "/"},            {1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        UINT copied = 99;
+        EXPECT_EQ(Query(drop, 0, c.size, &copied), c.text);
+        EXPECT_EQ(copied, c.text.size());
+    }
+}
+
+TEST_F(ShellDropTest, FinishedAndBadHandlesAreIgnored)
+{
+    EXPECT_EQ(win16::shell::CreateDrop({}, {0, 0}), 0);
+    HDROP first = Make({"/a"});
+    DragFinish(first);
+    HDROP second = Make({"/b"});
+    DragFinish(first);
+    DragFinish(0);
+    DragFinish(0xFEED);
+
+    POINT where = {5, 5};
+    EXPECT_EQ(DragQueryFile(first, 0xFFFF, nullptr, 0), 0);
+    EXPECT_FALSE(DragQueryPoint(first, &where));
+    EXPECT_EQ(where.x, 5);
+    EXPECT_EQ(Query(second, 0, 16), "/b");
+}
+
+TEST_F(ShellDropTest, UnwritableCharacterNeverNamesAnotherFile)
+{
+    std::string pattern = (fs::temp_directory_path() / "drop-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path dir = fs::canonical(pattern);
+    // Files that a '?' in place of the character would find.
+    std::ofstream(dir / "a?b") << "";
+    std::ofstream(dir / "a??b") << "";
+
+    HDROP drop = Make({(dir / "a😀b").string(), (dir / "a?b").string()});
+    std::string unwritable = Query(drop, 0, 260);
+    std::string question = Query(drop, 1, 260);
+    OFSTRUCT info;
+    bool unwritableFound = OpenFile(unwritable.c_str(), &info, OF_EXIST) != HFILE_ERROR;
+    bool questionFound = OpenFile(question.c_str(), &info, OF_EXIST) != HFILE_ERROR;
+    HINSTANCE started = ShellExecute(0, nullptr, unwritable.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    fs::remove_all(dir);
+
+    EXPECT_EQ(unwritable, Cp932(dir.string()) + "/a\xFF" "b");
+    EXPECT_EQ(win16::Cp932ToUtf8(unwritable), dir.string() + "/a\uFFFDb");
+    EXPECT_FALSE(unwritableFound);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(question, Cp932(dir.string()) + "/a?b");
+    EXPECT_TRUE(questionFound);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "win16/app.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+#include "win16/gdi_qt.h"
+
+namespace win16 {
+
+void InitApplication(int* argc, char** argv)
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    // The program's geometry is in device pixels, as on the original
+    // platform: dialog units, the time signal's 386 x 50 pixels.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    static QApplication* app = new QApplication(*argc, argv);
+    // Qt takes the user's locale for the C library too; the program formats
+    // its dates with strftime and expects the C locale's English weekdays.
+    setlocale(LC_TIME, "C");
+    app->setFont(gdi::SystemFont());
+    app->setQuitOnLastWindowClosed(false);
+}
+
+}  // namespace win16

@@ -1,0 +1,19 @@
+// Setting up the layer for a run: Qt's application object, the system font,
+// and the instance handles.
+#pragma once
+
+#include "win16/types.h"
+
+namespace win16 {
+
+// Creates Qt's application object once; later calls do nothing.
+void InitApplication(int* argc, char** argv);
+
+// The handle of this instance of the program.
+constexpr HINSTANCE kInstance = 0x0100;
+
+// Not 0 when another instance of the program runs for this user on this
+// display; the first instance keeps a lock for as long as it runs.
+HINSTANCE DetectPreviousInstance();
+
+}  // namespace win16

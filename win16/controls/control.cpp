@@ -1,0 +1,78 @@
+#include "win16/controls/control.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "win16/codec.h"
+#include "win16/gdi.h"
+#include "win16/gdi_qt.h"
+#include "win16/message.h"
+#include "win16/window.h"
+
+namespace win16 {
+
+void EnsurePredefinedClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    controls::RegisterStatic();
+    controls::RegisterButton();
+    controls::RegisterListBox();
+    controls::RegisterEdit();
+    controls::RegisterComboBox();
+    controls::RegisterScrollBar();
+}
+
+LRESULT DefaultControlColor(HDC hdc, UINT type)
+{
+    QPalette palette = QApplication::palette();
+    bool field = type == CTLCOLOR_EDIT || type == CTLCOLOR_LISTBOX;
+    QColor text = palette.color(QPalette::WindowText);
+    QColor back = palette.color(field ? QPalette::Base : QPalette::Window);
+    SetTextColor(hdc, RGB(text.red(), text.green(), text.blue()));
+    SetBkColor(hdc, RGB(back.red(), back.green(), back.blue()));
+    static HBRUSH fieldBrush = 0, windowBrush = 0;
+    HBRUSH& brush = field ? fieldBrush : windowBrush;
+    if (brush == 0)
+        brush = CreateSolidBrush(RGB(back.red(), back.green(), back.blue()));
+    return (LRESULT)brush;
+}
+
+namespace controls {
+
+Colors AskParentColors(HWND control, UINT ctlType)
+{
+    static QImage scratch(1, 1, QImage::Format_RGB32);
+    HDC hdc = gdi::CreateImageDC(&scratch, QPoint(0, 0), QRegion(0, 0, 1, 1), nullptr);
+    WindowRecord* w = Wnd(control);
+    HWND parent = w ? w->parent : 0;
+    LRESULT answer = parent ? SendMessage(parent, WM_CTLCOLOR, hdc, MAKELPARAM(control, ctlType))
+                            : DefaultControlColor(hdc, ctlType);
+    Colors c;
+    c.text = gdi::ToQColor(GetTextColor(hdc));
+    c.background = gdi::ToQColor(GetBkColor(hdc));
+    QColor brush;
+    if (answer && gdi::BrushColor((HBRUSH)(WORD)answer, &brush)) {
+        c.background = brush;
+        c.hasBrush = true;
+    }
+    gdi::DeleteImageDC(hdc);
+    return c;
+}
+
+QString TextOf(const WindowRecord* w)
+{
+    return w ? QString::fromStdString(Cp932ToUtf8(w->text)) : QString();
+}
+
+void Notify(HWND control, WORD code)
+{
+    WindowRecord* w = Wnd(control);
+    if (w && w->parent)
+        PostMessage(w->parent, WM_COMMAND, (WPARAM)w->id, MAKELPARAM(control, code));
+}
+
+}  // namespace controls
+}  // namespace win16

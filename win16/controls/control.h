@@ -1,0 +1,44 @@
+// The predefined controls ("STATIC", "BUTTON", "LISTBOX", "EDIT",
+// "COMBOBOX", "SCROLLBAR"): each is a Qt widget with a window record and a
+// window procedure of the layer.  What the program sees (messages, colours
+// asked of the parent with WM_CTLCOLOR, notifications sent as WM_COMMAND)
+// follows the original platform; the drawing and the typing are Qt's.
+//
+// Notifications are posted, never sent from inside a Qt event handler, so
+// that a command that opens a modal dialog runs from the layer's own loop.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "win16/types.h"
+#include "win16/window_impl.h"
+
+namespace win16::controls {
+
+// The colours of a control as its parent decides them in WM_CTLCOLOR.
+struct Colors {
+    QColor text;
+    QColor background;
+    bool hasBrush = false;  // false: the parent gave no brush
+};
+Colors AskParentColors(HWND control, UINT ctlType);
+
+// The window's text for Qt.
+QString TextOf(const WindowRecord* w);
+
+// Posts a notification to the control's parent as WM_COMMAND, with the
+// control's handle and the code in lParam as the original platform packs them.
+void Notify(HWND control, WORD code);
+
+// Internal messages of the layer's controls, above the program's own range.
+constexpr UINT kFocusNextControl = 0x7F00;
+
+void RegisterStatic();
+void RegisterButton();
+void RegisterListBox();
+void RegisterEdit();
+void RegisterComboBox();
+void RegisterScrollBar();
+
+}  // namespace win16::controls

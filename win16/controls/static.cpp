@@ -1,0 +1,199 @@
+// The static control: texts, rectangles, frames and icons.  Statics take no
+// mouse input (a press goes to the window below, as on the original
+// platform), and frames draw only their one-pixel frame, so that what the
+// parent drew inside them shows through.
+#include <QIcon>
+#include <QPainter>
+#include <QShortcut>
+#include <QWidget>
+
+#include "win16/controls/control.h"
+#include "win16/gdi.h"
+#include "win16/gdi_qt.h"
+#include "win16/message.h"
+#include "win16/window.h"
+
+namespace win16::controls {
+namespace {
+
+struct StaticState : ControlState {
+    Colors colors;
+    bool painted = false;  // colours asked at least once
+    QIcon icon;
+};
+
+StaticState* StateOf(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    return w ? static_cast<StaticState*>(w->control.get()) : nullptr;
+}
+
+DWORD KindOf(DWORD style)
+{
+    return style & 0x1F;
+}
+
+bool IsText(DWORD kind)
+{
+    return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
+}
+
+class StaticWidget : public QWidget {
+public:
+    explicit StaticWidget(HWND hwnd) : hwnd_(hwnd) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        WindowRecord* w = Wnd(hwnd_);
+        StaticState* s = StateOf(hwnd_);
+        if (w == nullptr || s == nullptr)
+            return;
+        QPainter p(this);
+        QRect r = rect();
+        DWORD kind = KindOf(w->style);
+        switch (kind) {
+        case SS_BLACKRECT: p.fillRect(r, Qt::black); return;
+        case SS_GRAYRECT: p.fillRect(r, QColor(0x80, 0x80, 0x80)); return;
+        case SS_WHITERECT: p.fillRect(r, Qt::white); return;
+        case SS_BLACKFRAME:
+        case SS_GRAYFRAME:
+        case SS_WHITEFRAME: {
+            QColor c = kind == SS_BLACKFRAME ? QColor(Qt::black)
+                     : kind == SS_GRAYFRAME ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRect(0, 0, r.width(), 1);
+            p.drawRect(0, r.height() - 1, r.width(), 1);
+            p.drawRect(0, 0, 1, r.height());
+            p.drawRect(r.width() - 1, 0, 1, r.height());
+            return;
+        }
+        case SS_ICON:
+            if (s->painted)
+                p.fillRect(r, s->colors.background);
+            s->icon.paint(&p, QRect(0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+            return;
+        default:
+            break;
+        }
+        if (!IsText(kind) || !s->painted)
+            return;
+        if (kind != SS_SIMPLE)
+            p.fillRect(r, s->colors.background);
+        UINT format = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE)
+            format |= DT_SINGLELINE;
+        else
+            format |= DT_WORDBREAK;
+        if (w->style & SS_NOPREFIX)
+            format |= DT_NOPREFIX;
+        p.setFont(gdi::SystemFont());
+        p.setPen(isEnabled() ? s->colors.text : palette().color(QPalette::Disabled, QPalette::WindowText));
+        gdi::PaintPrefixedText(p, r, TextOf(w), format);
+    }
+
+private:
+    HWND hwnd_;
+};
+
+// The mnemonic of a label moves the focus to the next control that takes
+// it, as the dialog manager does.
+void AddMnemonic(WindowRecord* w, QWidget* widget)
+{
+    QString text = TextOf(w);
+    int amp = text.indexOf('&');
+    while (amp >= 0 && amp + 1 < text.size() && text[amp + 1] == '&')
+        amp = text.indexOf('&', amp + 2);
+    if (amp < 0 || amp + 1 >= text.size())
+        return;
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + text[amp + 1].toUpper()), widget);
+    shortcut->setContext(Qt::WindowShortcut);
+    HWND hwnd = w->hwnd;
+    QObject::connect(shortcut, &QShortcut::activated, [hwnd] { PostMessage(hwnd, kFocusNextControl, 0, 0); });
+}
+
+void FocusNext(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr)
+        return;
+    bool after = false;
+    for (HWND h : AllWindows()) {
+        WindowRecord* c = Wnd(h);
+        if (c->parent != w->parent)
+            continue;
+        if (h == hwnd) {
+            after = true;
+            continue;
+        }
+        if (after && (GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(h) && IsWindowVisible(h)) {
+            SetFocus(h);
+            return;
+        }
+    }
+}
+
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* w = Wnd(hwnd);
+    StaticState* s = StateOf(hwnd);
+    switch (message) {
+    case WM_PAINT: {
+        ValidateRect(hwnd, nullptr);
+        if (s) {
+            s->colors = AskParentColors(hwnd, CTLCOLOR_STATIC);
+            s->painted = true;
+        }
+        if (w && w->frame)
+            w->frame->update();
+        return 0;
+    }
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
+        if (w && KindOf(w->style) == SS_ICON && s)
+            s->icon = IconOf(LoadIcon(w->instance, w->text.c_str()));
+        if (w && w->client)
+            Invalidate(w, QRegion(w->client->rect()), true);
+        return r;
+    }
+    case STM_SETICON:
+        if (s)
+            s->icon = IconOf((HICON)wParam);
+        if (w && w->frame)
+            w->frame->update();
+        return 0;
+    case kFocusNextControl:
+        FocusNext(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void CreateStatic(WindowRecord* w, int x, int y, int width, int height)
+{
+    auto state = std::make_unique<StaticState>();
+    DWORD kind = KindOf(w->style);
+    if (kind == SS_ICON) {
+        state->icon = IconOf(LoadIcon(w->instance, w->text.c_str()));
+        width = GetSystemMetrics(SM_CXICON);
+        height = GetSystemMetrics(SM_CYICON);
+    }
+    w->control = std::move(state);
+    auto* widget = new StaticWidget(w->hwnd);
+    AttachControlWidget(w, widget, x, y, width, height);
+    if (IsText(kind) && !(w->style & SS_NOPREFIX))
+        AddMnemonic(w, widget);
+}
+
+}  // namespace
+
+void RegisterStatic()
+{
+    RegisterPredefinedClass("STATIC", StaticProc, CreateStatic, 0);
+}
+
+}  // namespace win16::controls

@@ -1,0 +1,18 @@
+// The dialog manager's state of one dialog window.
+#pragma once
+
+#include "win16/types.h"
+
+namespace win16 {
+
+struct DialogData {
+    DLGPROC proc = nullptr;
+    bool ended = false;
+    int result = 0;
+    int16_t defaultId = IDOK;  // the command of Enter
+};
+
+// The live procedure instances, for tests of the order of calls.
+int LiveProcInstances();
+
+}  // namespace win16

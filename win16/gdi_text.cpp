@@ -1,0 +1,226 @@
+// Text as DrawText lays it out: the system font, prefix marks, lines broken
+// at line ends and (with DT_WORDBREAK) between words, and each line placed in
+// its rectangle by the alignment flags.  The drawing service and the
+// controls both draw through PaintPrefixedText, so that a mnemonic looks the
+// same in a static text, on a button and in a window the program paints.
+#include <QFontMetrics>
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "win16/gdi_qt.h"
+
+namespace win16::gdi {
+
+namespace {
+
+// One line of the text without its prefix marks: start and length in that
+// text, width in pixels.
+struct Line {
+    int start;
+    int length;
+    int width;
+};
+
+struct Layout {
+    QString plain;       // the text without prefix marks
+    QList<int> marks;    // indices in plain of the underlined characters
+    std::vector<Line> lines;
+    TextCell cell;
+    QPoint first;        // top left corner of the first line's cell, before alignment in x
+};
+
+QString Unprefix(const QString& text, QList<int>* marks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+            out += u'&';
+            ++i;
+        } else if (marks && i + 1 < text.size()) {
+            marks->append(int(out.size()));
+        }
+    }
+    return out;
+}
+
+int TrimmedEnd(const QString& s, int start, int end)
+{
+    while (end > start && s[end - 1] == u' ')
+        --end;
+    return end;
+}
+
+Line MakeLine(const QFontMetrics& fm, const QString& s, int start, int end)
+{
+    return Line{start, end - start, fm.horizontalAdvance(s.mid(start, end - start))};
+}
+
+// Greedy word wrap of s[start, end) into lines no wider than width where the
+// text allows it: breaks fall where Unicode allows a line break (after
+// blanks, between Japanese characters), the blanks at a break do not count,
+// and a word wider than width keeps a line of its own and is cut there.
+void Wrap(const QFontMetrics& fm, const QString& s, int start, int end, int width, std::vector<Line>& lines)
+{
+    QString hard = s.mid(start, end - start);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, hard);
+    int lineStart = 0;
+    int lastFit = 0;
+    for (qsizetype b = finder.toNextBoundary(); b != -1; b = finder.toNextBoundary()) {
+        int candidateEnd = TrimmedEnd(hard, lineStart, int(b));
+        if (lastFit > lineStart && fm.horizontalAdvance(hard.mid(lineStart, candidateEnd - lineStart)) > width) {
+            lines.push_back(MakeLine(fm, s, start + lineStart, start + TrimmedEnd(hard, lineStart, lastFit)));
+            lineStart = lastFit;
+        }
+        lastFit = int(b);
+    }
+    lines.push_back(MakeLine(fm, s, start + lineStart, start + TrimmedEnd(hard, lineStart, int(hard.size()))));
+}
+
+std::vector<Line> BreakLines(const QFontMetrics& fm, const QString& s, const QRect& rect, UINT flags)
+{
+    std::vector<Line> lines;
+    if (s.isEmpty())
+        return lines;
+    if (flags & DT_SINGLELINE) {
+        lines.push_back(MakeLine(fm, s, 0, int(s.size())));
+        return lines;
+    }
+    // A line end is CR LF, CR or LF; one at the very end of the text starts
+    // no further line.
+    int start = 0;
+    while (start < s.size()) {
+        int end = start;
+        while (end < s.size() && s[end] != u'\r' && s[end] != u'\n')
+            ++end;
+        if (flags & DT_WORDBREAK)
+            Wrap(fm, s, start, end, rect.width(), lines);
+        else
+            lines.push_back(MakeLine(fm, s, start, end));
+        if (end < s.size() && s[end] == u'\r' && end + 1 < s.size() && s[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+Layout LayOut(const QFont& font, const QRect& rect, const QString& text, UINT flags)
+{
+    Layout l;
+    QFontMetrics fm(font);
+    l.plain = (flags & DT_NOPREFIX) ? text : Unprefix(text, &l.marks);
+    l.lines = BreakLines(fm, l.plain, rect, flags);
+    l.cell = CellOf(font);
+    int height = int(l.lines.size()) * l.cell.height;
+    int y = rect.top();
+    // As on the original platform, vertical alignment is for single lines.
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = rect.top() + (rect.height() - height) / 2;
+        else if (flags & DT_BOTTOM)
+            y = rect.top() + rect.height() - height;
+    }
+    l.first = QPoint(rect.left(), y);
+    return l;
+}
+
+int LineX(const QRect& rect, const Line& line, UINT flags)
+{
+    if (flags & DT_CENTER)
+        return rect.left() + (rect.width() - line.width) / 2;
+    if (flags & DT_RIGHT)
+        return rect.left() + rect.width() - line.width;
+    return rect.left();
+}
+
+}  // namespace
+
+QFont SystemFont()
+{
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(16);
+    // Text on the original platform was never smoothed; single-colour glyphs
+    // also keep every pixel of a text exactly in its colour.  The font's
+    // advances are 8 and 16 pixels whatever the hinting, so full hinting
+    // only makes the single-colour glyphs crisper.  Without kerning every
+    // half-width character stays 8 pixels wide, as the program's layout
+    // arithmetic expects.  Where IPAGothic is missing, the hint asks Qt for
+    // some fixed-pitch font instead.
+    font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
+    return font;
+}
+
+TextCell CellOf(const QFont& font)
+{
+    QFontMetrics fm(font);
+    TextCell cell;
+    // The original platform's font heights are cell heights; IPAGothic's
+    // ascent (14) and descent (3) at 16 pixels add up to one more, which
+    // would push every line of the program's layout down by a pixel.
+    cell.height = font.pixelSize() > 0 ? font.pixelSize() : fm.height();
+    cell.ascent = std::min(fm.ascent(), cell.height);
+    cell.underline = std::clamp(cell.ascent + std::max(fm.underlinePos(), 1), 0, cell.height - 1);
+    return cell;
+}
+
+QString StripPrefix(const QString& text)
+{
+    return Unprefix(text, nullptr);
+}
+
+void PaintPrefixedText(QPainter& painter, const QRect& rect, const QString& text, UINT flags)
+{
+    Layout l = LayOut(painter.font(), rect, text, flags);
+    if (l.lines.empty())
+        return;
+    QFontMetrics fm(painter.font());
+    QColor ink = painter.pen().color();
+    bool opaque = painter.backgroundMode() == Qt::OpaqueMode;
+    painter.save();
+    // The cells are filled here; Qt's own opaque text would fill the font's
+    // taller box.
+    painter.setBackgroundMode(Qt::TransparentMode);
+    if (!(flags & DT_NOCLIP))
+        painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    int y = l.first.y();
+    for (const Line& line : l.lines) {
+        int x = LineX(rect, line, flags);
+        if (opaque && line.width > 0)
+            painter.fillRect(QRect(x, y, line.width, l.cell.height), painter.background());
+        painter.drawText(QPoint(x, y + l.cell.ascent), l.plain.mid(line.start, line.length));
+        for (int mark : l.marks) {
+            if (mark < line.start || mark >= line.start + line.length)
+                continue;
+            int length = (l.plain[mark].isHighSurrogate() && mark + 1 < line.start + line.length) ? 2 : 1;
+            int ux = x + fm.horizontalAdvance(l.plain.mid(line.start, mark - line.start));
+            painter.fillRect(QRect(ux, y + l.cell.underline, fm.horizontalAdvance(l.plain.mid(mark, length)), 1), ink);
+        }
+        y += l.cell.height;
+    }
+    painter.restore();
+}
+
+QRect PrefixedTextBox(const QFont& font, const QRect& rect, const QString& text, UINT flags)
+{
+    Layout l = LayOut(font, rect, text, flags);
+    if (l.lines.empty())
+        return QRect(l.first, QSize(0, 0));
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (const Line& line : l.lines) {
+        int x = LineX(rect, line, flags);
+        left = std::min(left, x);
+        right = std::max(right, x + line.width);
+    }
+    return QRect(QPoint(left, l.first.y()), QSize(right - left, int(l.lines.size()) * l.cell.height));
+}
+
+}  // namespace win16::gdi

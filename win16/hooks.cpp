@@ -1,0 +1,118 @@
+#include "win16/hooks.h"
+
+namespace win16::hooks {
+namespace {
+int allocationFailures = 0;
+win16test::ModalHandler modalHandler;
+bool shellRecording = false;
+bool shellLaunches = true;
+bool realTimers = true;
+std::function<void()> idleHandler;
+int screenWidth = 0;
+int screenHeight = 0;
+}  // namespace
+
+bool FailAllocation()
+{
+    if (allocationFailures <= 0)
+        return false;
+    --allocationFailures;
+    return true;
+}
+
+void SetAllocationFailures(int count)
+{
+    allocationFailures = count;
+}
+
+bool ModalHooked()
+{
+    return static_cast<bool>(modalHandler);
+}
+
+void SetModalHandler(win16test::ModalHandler handler)
+{
+    modalHandler = std::move(handler);
+}
+
+int AnswerModal(const win16test::Modal& modal)
+{
+    if (modal.idleCalls == 0)
+        ModalLog().push_back(modal);
+    // Copy the handler: it may replace itself while it runs.
+    win16test::ModalHandler handler = modalHandler;
+    return handler ? handler(modal) : 0;
+}
+
+std::vector<win16test::Modal>& ModalLog()
+{
+    static std::vector<win16test::Modal> log;
+    return log;
+}
+
+bool ShellRecording()
+{
+    return shellRecording;
+}
+
+void SetShellRecording(bool on)
+{
+    shellRecording = on;
+}
+
+bool ShellLaunches()
+{
+    return shellLaunches;
+}
+
+void SetShellLaunches(bool on)
+{
+    shellLaunches = on;
+}
+
+std::vector<win16test::ShellRequest>& ShellLog()
+{
+    static std::vector<win16test::ShellRequest> log;
+    return log;
+}
+
+bool RealTimers()
+{
+    return realTimers;
+}
+
+void SetRealTimers(bool on)
+{
+    realTimers = on;
+}
+
+bool RunIdleHook()
+{
+    if (!idleHandler)
+        return false;
+    std::function<void()> handler = idleHandler;
+    handler();
+    return true;
+}
+
+void SetIdleHandler(std::function<void()> handler)
+{
+    idleHandler = std::move(handler);
+}
+
+void SetScreenSize(int width, int height)
+{
+    screenWidth = width;
+    screenHeight = height;
+}
+
+bool ScreenSizeOverride(int* width, int* height)
+{
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return false;
+    *width = screenWidth;
+    *height = screenHeight;
+    return true;
+}
+
+}  // namespace win16::hooks

@@ -1,0 +1,323 @@
+#include "win16/kernel.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win16/codec.h"
+#include "win16/handles.h"
+#include "win16/hooks.h"
+
+namespace {
+
+// A CP932 path as the operating system wants it; false when it cannot be.
+bool SystemPath(LPCSTR path, std::string& out)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    out = win16::Cp932ToUtf8(path);
+    return out.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+void FillInfo(OFSTRUCT* info, LPCSTR path, int error)
+{
+    if (info == nullptr)
+        return;
+    memset(info, 0, sizeof *info);
+    info->cBytes = (BYTE)sizeof *info;
+    info->nErrCode = (UINT)error;
+    Cp932CopyCut(info->szPathName, path ? path : "", OFS_MAXPATHNAME - 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool FlushFolder(const std::string& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
+{
+    std::string native;
+    if (!SystemPath(path, native)) {
+        FillInfo(info, path, 2);
+        return HFILE_ERROR;
+    }
+    if (style & OF_DELETE) {
+        int r = unlink(native.c_str());
+        FillInfo(info, path, r == 0 ? 0 : errno);
+        return r == 0 ? (HFILE)1 : HFILE_ERROR;
+    }
+    if (style & OF_EXIST) {
+        struct stat st;
+        bool found = stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        FillInfo(info, path, found ? 0 : 2);
+        return found ? (HFILE)1 : HFILE_ERROR;
+    }
+    int flags = O_CLOEXEC;
+    switch (style & 3) {
+    case OF_WRITE: flags |= O_WRONLY; break;
+    case OF_READWRITE: flags |= O_RDWR; break;
+    default: flags |= O_RDONLY; break;
+    }
+    if (style & OF_CREATE)
+        flags |= O_CREAT | O_TRUNC;
+    int fd = open(native.c_str(), flags, 0666);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            close(fd);
+            fd = -1;
+            errno = EISDIR;
+        }
+    }
+    // A descriptor that does not fit the platform's 16-bit file handle is of
+    // no use to the program.
+    if (fd > INT16_MAX) {
+        close(fd);
+        fd = -1;
+        errno = EMFILE;
+    }
+    FillInfo(info, path, fd < 0 ? errno : 0);
+    return fd < 0 ? HFILE_ERROR : (HFILE)fd;
+}
+
+UINT _lread(HFILE file, void* buffer, UINT bytes)
+{
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t r = read(file, (char*)buffer + done, bytes - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return (UINT)HFILE_ERROR;
+        if (r == 0)
+            break;
+        done += (size_t)r;
+    }
+    return (UINT)done;
+}
+
+UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
+{
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t r = write(file, (const char*)buffer + done, bytes - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return (UINT)HFILE_ERROR;
+        done += (size_t)r;
+    }
+    return (UINT)done;
+}
+
+HFILE _lclose(HFILE file)
+{
+    return close(file) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE _lcommit(HFILE file)
+{
+    return fsync(file) == 0 ? 0 : HFILE_ERROR;
+}
+
+BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
+{
+    std::string from, to;
+    if (!SystemPath(existing, from) || !SystemPath(replacement, to))
+        return FALSE;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(to.c_str(), F_OK) == 0)
+        return FALSE;
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return FALSE;
+    if (flags & MOVEFILE_WRITE_THROUGH)
+        return FlushFolder(FolderOf(to)) ? TRUE : FALSE;
+    return TRUE;
+}
+
+int GetModuleFileName(HINSTANCE, LPSTR buffer, int size)
+{
+    if (size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    char native[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", native, sizeof native - 1);
+    if (n <= 0)
+        return 0;
+    native[n] = '\0';
+    std::string cp932;
+    if (!win16::Utf8ToCp932(native, cp932) || (int)cp932.size() >= size)
+        return 0;
+    memcpy(buffer, cp932.c_str(), cp932.size() + 1);
+    return (int)cp932.size();
+}
+
+// ---- memory ----
+
+namespace {
+struct Block {
+    void* memory;
+};
+win16::HandleTable<Block>& Blocks()
+{
+    static win16::HandleTable<Block> table;
+    return table;
+}
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
+{
+    if (win16::hooks::FailAllocation())
+        return 0;
+    void* memory = (flags & GMEM_ZEROINIT) ? calloc(1, bytes ? bytes : 1) : malloc(bytes ? bytes : 1);
+    if (memory == nullptr)
+        return 0;
+    HGLOBAL h = Blocks().Add(Block{memory});
+    if (h == 0)
+        free(memory);
+    return h;
+}
+
+void* GlobalLock(HGLOBAL block)
+{
+    Block* b = Blocks().Find(block);
+    return b ? b->memory : nullptr;
+}
+
+BOOL GlobalUnlock(HGLOBAL block)
+{
+    (void)block;
+    return FALSE;  // fixed blocks never move, so there is no lock count to keep
+}
+
+HGLOBAL GlobalFree(HGLOBAL block)
+{
+    Block* b = Blocks().Find(block);
+    if (b == nullptr)
+        return block;
+    free(b->memory);
+    Blocks().Remove(block);
+    return 0;
+}
+
+// ---- run-time libraries ----
+
+namespace {
+UINT errorMode = 0;
+
+struct Library {
+    void* module;
+};
+win16::HandleTable<Library>& Libraries()
+{
+    static win16::HandleTable<Library> table(32);  // handles of 32 or less are error codes
+    return table;
+}
+}  // namespace
+
+UINT SetErrorMode(UINT mode)
+{
+    UINT previous = errorMode;
+    errorMode = mode;
+    return previous;
+}
+
+HINSTANCE LoadLibrary(LPCSTR name)
+{
+    std::string native;
+    if (!SystemPath(name, native))
+        return 2;
+    void* module = nullptr;
+    if (native.find('/') == std::string::npos) {
+        char exe[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            exe[n] = '\0';
+            std::string besideExe = FolderOf(exe) + "/" + native;
+            if (access(besideExe.c_str(), F_OK) == 0)
+                module = dlopen(besideExe.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+    }
+    if (module == nullptr)
+        module = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+        return 2;
+    HINSTANCE h = Libraries().Add(Library{module});
+    if (h == 0) {
+        dlclose(module);
+        return 8;  // out of memory
+    }
+    return h;
+}
+
+FARPROC GetProcAddress(HINSTANCE library, LPCSTR name)
+{
+    Library* lib = Libraries().Find(library);
+    if (lib == nullptr || name == nullptr || IS_INTRESOURCE(name))
+        return nullptr;
+    return (FARPROC)dlsym(lib->module, name);
+}
+
+void FreeLibrary(HINSTANCE library)
+{
+    Library* lib = Libraries().Find(library);
+    if (lib == nullptr)
+        return;
+    dlclose(lib->module);
+    Libraries().Remove(library);
+}
+
+// ---- strings ----
+
+LPSTR lstrcpy(LPSTR dst, LPCSTR src)
+{
+    return strcpy(dst, src);
+}
+
+int lstrlen(LPCSTR s)
+{
+    return s ? (int)strlen(s) : 0;
+}
+
+int lstrcmp(LPCSTR a, LPCSTR b)
+{
+    return strcmp(a, b);
+}
+
+int wvsprintf(LPSTR buffer, LPCSTR format, va_list args)
+{
+    int n = vsnprintf(buffer, 1024, format, args);
+    return n < 0 ? 0 : (n > 1023 ? 1023 : n);
+}
+
+int wsprintf(LPSTR buffer, LPCSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = wvsprintf(buffer, format, args);
+    va_end(args);
+    return n;
+}

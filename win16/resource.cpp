@@ -1,0 +1,40 @@
+#include "win16/resource.h"
+
+#include <strings.h>
+
+namespace {
+
+bool SameName(LPCSTR a, LPCSTR b)
+{
+    if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b))
+        return a == b;
+    return strcasecmp(a, b) == 0;
+}
+
+template <typename T>
+const T* Find(const T* const* list, int count, LPCSTR name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (list[i] && SameName(list[i]->name, name))
+            return list[i];
+    return nullptr;
+}
+
+}  // namespace
+
+const DLGTEMPLATE_DEF* FindDialogResource(LPCSTR name)
+{
+    return Find(ModuleResources.dialogs, ModuleResources.dialogCount, name);
+}
+
+const MENU_DEF* FindMenuResource(LPCSTR name)
+{
+    return Find(ModuleResources.menus, ModuleResources.menuCount, name);
+}
+
+const ICON_DEF* FindIconResource(LPCSTR name)
+{
+    return Find(ModuleResources.icons, ModuleResources.iconCount, name);
+}

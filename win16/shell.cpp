@@ -1,0 +1,305 @@
+// ShellExecute: starting a program, or opening a document with the desktop's
+// default application, detached from the scheduler.
+//
+// Everything that can go wrong is tested before a process is made, so that
+// most failures cost nothing.  The start itself is a double fork: the child
+// makes a new session and forks the process that becomes the program, then
+// ends at once; we reap the child straight away, and the program, orphaned,
+// is adopted by init (or the session's subreaper), which reaps it in turn.
+// The scheduler therefore keeps no zombie and needs no signal handler.  A
+// pipe that closes on exec tells us whether the program was executed, and if
+// not, why.
+#include "win16/shell.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "win16/codec.h"
+#include "win16/hooks.h"
+
+extern char** environ;
+
+namespace {
+
+// Results, as the original platform numbers them.
+const HINSTANCE started = 33;
+const HINSTANCE fileNotFound = 2;
+const HINSTANCE pathNotFound = 3;
+const HINSTANCE accessDenied = 5;
+const HINSTANCE outOfMemory = 8;
+const HINSTANCE badFormat = 11;
+const HINSTANCE noAssociation = 31;
+
+// What the start process tells us through the pipe when it fails: the step
+// that failed and its errno.  Nothing comes through when the program runs.
+enum class Step : int { Fork = 1, Directory, Input, Exec };
+struct Report {
+    Step step;
+    int error;
+};
+
+void Record(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
+{
+    win16test::ShellRequest request;
+    request.owner = owner;
+    request.operation = operation ? operation : "";
+    request.file = file ? file : "";
+    request.params = parameters ? parameters : "";
+    request.directory = directory ? directory : "";
+    request.showCommand = showCommand;
+    win16::hooks::ShellLog().push_back(request);
+}
+
+bool IsDefaultVerb(LPCSTR operation)
+{
+    if (operation == nullptr || *operation == '\0')
+        return true;
+    const char* open = "open";
+    for (; *open != '\0'; ++operation, ++open) {
+        char c = *operation;
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        if (c != *open)
+            return false;
+    }
+    return *operation == '\0';
+}
+
+// A CP932 text (NULL meaning empty) for the operating system; false when it
+// holds a byte that is no character.
+bool SystemText(LPCSTR text, std::string& out)
+{
+    out = win16::Cp932ToUtf8(text ? text : "");
+    return out.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+// The program runs in its start directory, so a relative path must be made
+// absolute here, against the current directory it was found in.
+std::string Absolute(const std::string& path)
+{
+    if (path[0] == '/')
+        return path;
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr)
+        return path;
+    std::string absolute = std::string(cwd) + "/" + path;
+    free(cwd);
+    return absolute;
+}
+
+bool IsExecutable(const std::string& path, const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+// xdg-open as the search path finds it, so that the start process can use
+// execve, which is safe after fork where the path-searching calls are not.
+bool FindOpener(std::string& out)
+{
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        size_t end = dirs.find(':', begin);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(begin, end - begin);
+        begin = end + 1;
+        if (dir.empty())
+            continue;  // an empty entry would mean the current directory
+        std::string candidate = dir + "/xdg-open";
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && IsExecutable(candidate, st)) {
+            out = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Splits parameters into words as a POSIX shell would, without expanding
+// anything; 0, or the error code when the quotes do not match.
+HINSTANCE SplitParameters(const std::string& parameters, std::vector<std::string>& words)
+{
+    gchar** argv = nullptr;
+    GError* error = nullptr;
+    if (!g_shell_parse_argv(parameters.c_str(), nullptr, &argv, &error)) {
+        bool blank = g_error_matches(error, G_SHELL_ERROR, G_SHELL_ERROR_EMPTY_STRING);
+        g_error_free(error);
+        return blank ? 0 : badFormat;
+    }
+    for (gchar** word = argv; *word != nullptr; ++word)
+        words.emplace_back(*word);
+    g_strfreev(argv);
+    return 0;
+}
+
+HINSTANCE FromReport(const Report& report)
+{
+    int e = report.error;
+    if (e == ENOMEM || e == EAGAIN || e == EMFILE || e == ENFILE || e == E2BIG)
+        return outOfMemory;
+    if (e == EACCES || e == EPERM || e == ETXTBSY)
+        return accessDenied;
+    switch (report.step) {
+    case Step::Fork: return outOfMemory;
+    case Step::Directory: return pathNotFound;
+    case Step::Input: return accessDenied;
+    case Step::Exec: return e == ENOEXEC ? badFormat : fileNotFound;
+    }
+    return fileNotFound;
+}
+
+// ---- the start process: after fork, only async-signal-safe calls ----
+
+[[noreturn]] void Fail(int reportFd, Step step)
+{
+    Report report = {step, errno};
+    ssize_t written = write(reportFd, &report, sizeof report);
+    (void)written;
+    _exit(127);
+}
+
+// Nothing of ours may stay open in the program: every descriptor above the
+// standard three closes on exec (the report pipe already does).
+void CloseOnExecAbove2(int fdLimit)
+{
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    for (int fd = 3; fd < fdLimit; ++fd)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Ignored signals and the signal mask survive exec; the program gets the
+// defaults, as if a login shell had started it.
+void ResetSignals(const sigset_t& empty)
+{
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+            struct sigaction dfl = {};
+            dfl.sa_handler = SIG_DFL;
+            sigaction(sig, &dfl, nullptr);
+        }
+    }
+    sigprocmask(SIG_SETMASK, &empty, nullptr);
+}
+
+[[noreturn]] void RunStartProcess(const char* program, char* const argv[], char* const envp[], const char* directory,
+                                  int reportFd, int fdLimit, const sigset_t& empty)
+{
+    setsid();
+    pid_t pid = _Fork();
+    if (pid < 0)
+        Fail(reportFd, Step::Fork);
+    if (pid > 0)
+        _exit(0);
+    if (directory != nullptr && chdir(directory) != 0)
+        Fail(reportFd, Step::Directory);
+    int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, 0) < 0)
+        Fail(reportFd, Step::Input);
+    if (input > 2)
+        close(input);
+    CloseOnExecAbove2(fdLimit);
+    ResetSignals(empty);
+    execve(program, argv, envp);
+    Fail(reportFd, Step::Exec);
+}
+
+// ---- back in the scheduler ----
+
+int DescriptorLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
+        return 65536;
+    return (int)limit.rlim_cur;
+}
+
+HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory)
+{
+    // Everything the start process needs is made before the fork.
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const char* dir = directory.empty() ? nullptr : directory.c_str();
+    int fdLimit = DescriptorLimit();
+    sigset_t empty;
+    sigemptyset(&empty);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return outOfMemory;
+    pid_t child = fork();
+    if (child < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return outOfMemory;
+    }
+    if (child == 0)
+        RunStartProcess(program.c_str(), argv.data(), environ, dir, pipeFds[1], fdLimit, empty);
+    close(pipeFds[1]);
+
+    // The child ends as soon as it has forked; the read ends when the
+    // program has been executed or has reported why it could not be.
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    Report report;
+    ssize_t got;
+    do {
+        got = read(pipeFds[0], &report, sizeof report);
+    } while (got < 0 && errno == EINTR);
+    close(pipeFds[0]);
+    return got == (ssize_t)sizeof report ? FromReport(report) : started;
+}
+
+}  // namespace
+
+HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                       int showCommand)
+{
+    if (win16::hooks::ShellRecording())
+        Record(owner, operation, file, parameters, directory, showCommand);
+    if (!win16::hooks::ShellLaunches())
+        return started;
+    if (!IsDefaultVerb(operation))
+        return noAssociation;
+
+    std::string path, params, dir;
+    if (file == nullptr || *file == '\0' || !SystemText(file, path) || !SystemText(parameters, params) ||
+        !SystemText(directory, dir))
+        return fileNotFound;
+
+    struct stat st;
+    if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return pathNotFound;
+    std::string absolute = Absolute(path);
+    if (stat(absolute.c_str(), &st) != 0) {
+        if (errno == EACCES)
+            return accessDenied;
+        return errno == ENOTDIR ? pathNotFound : fileNotFound;
+    }
+
+    if (IsExecutable(absolute, st)) {
+        std::vector<std::string> args = {path};
+        if (HINSTANCE error = SplitParameters(params, args))
+            return error;
+        return Start(absolute, args, dir);
+    }
+    std::string opener;
+    if (!FindOpener(opener))
+        return noAssociation;
+    return Start(opener, {"xdg-open", absolute}, dir);
+}

@@ -1,0 +1,70 @@
+// The shell: starting programs and files dropped from the file manager.
+//
+// ShellExecute(owner, operation, file, parameters, directory, showCommand)
+// starts file with the default verb; operation is NULL, empty or "open" (in
+// any case), any other verb has no meaning here.  All texts are CP932.
+//
+//   - A regular file that we may execute is started directly.  parameters
+//     are split into words as a POSIX shell splits them (blanks separate
+//     words; single quotes, double quotes and backslashes quote), but no
+//     shell runs and nothing is expanded: globs, variables, "$(...)", ';' and
+//     '|' reach the program as plain text.  As in a shell, a word that begins
+//     with '#' starts a comment that runs to the end of the line.  Empty or
+//     blank parameters give no arguments.  argv[0] is file as given.
+//   - Any other existing file (a document, a folder) is opened with the
+//     desktop's default application through xdg-open, as the search path
+//     finds it; parameters are not passed on.
+//   - A relative file names a file in the current directory, the same file
+//     that an existence test of the program finds.  The program runs in
+//     directory, or in the current directory when directory is NULL or
+//     empty.
+//   - A started program is detached from the scheduler: it runs in a session
+//     of its own with its input from /dev/null, inherits no file descriptor
+//     beyond 0, 1 and 2, and is never left behind as a zombie.  ShellExecute
+//     waits only until the program has been executed, never for it to end.
+//   - showCommand is not enforced: no window system lets us choose how an
+//     arbitrary program shows its first window, so SW_SHOWMINIMIZED and
+//     every other show state start the program exactly like SW_SHOWNORMAL.
+//   - owner is not used; nothing is ever reported to the user.
+//
+// The result follows the original platform: greater than 32 on success (33;
+// a started program has no instance handle here), else an error code:
+//    2  file is NULL, empty or missing, or some text cannot be written in
+//       Unicode (it holds bytes that are no CP932 character)
+//    3  directory does not exist or is not a folder
+//    5  access denied: the start directory or the program may not be entered
+//       or executed
+//    8  out of memory or processes
+//   11  the command cannot be formed: the parameters hold an unmatched quote,
+//       or the file is not a format the system can execute
+//   31  no association: a verb other than "open", or no xdg-open to open a
+//       document with
+// On any error nothing is started.  While the test hooks keep the shell from
+// starting anything, every call returns 33 at once.
+//
+// Dropped files: the windows service makes an HDROP when files are dropped on
+// a window that accepts them and passes it in WM_DROPFILES; the receiver
+// reads it with DragQueryFile and frees it with DragFinish.
+#pragma once
+
+#include "win16/types.h"
+
+HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                       int showCommand);
+
+// index 0xFFFF: the number of files.  Otherwise the path of file index, as
+// CP932: with a NULL buffer its length without the 0 byte; else at most
+// size - 1 bytes of whole characters and a 0 byte are copied, and the number
+// of bytes copied is returned.  A bad handle or index gives 0.
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+
+// Where the files were dropped, in the client coordinates of the window that
+// received them.  Drops arrive only over a client area, so this is TRUE for
+// every live drop; FALSE for a bad handle.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+
+// Frees the drop; a handle already freed, or never made, is ignored.
+void DragFinish(HDROP drop);
+
+// Makes the window a drop target for files, or stops it being one.
+void DragAcceptFiles(HWND hwnd, BOOL accept);

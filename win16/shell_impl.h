@@ -1,0 +1,23 @@
+// The shell's side of a drop, for the windows service: it turns the files of
+// a real drop into the HDROP that WM_DROPFILES carries.  Layer-internal; the
+// program never includes this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win16/types.h"
+
+namespace win16::shell {
+
+// A new drop of the given file system paths (UTF-8), dropped at where in the
+// client coordinates of the receiving window; 0 when there are no paths or
+// no handle is free.  Paths are kept as CP932.  A character that CP932 cannot
+// write becomes the byte 0xFF, which is no CP932 character: the path still
+// reads well (it shows U+FFFD in that place) and can never name a file, since
+// the layer refuses every path that does not convert cleanly, so the program
+// reports it as missing and never starts or opens some other file.  ('?' in
+// its place would name a different file whenever one of that name exists.)
+HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where);
+
+}  // namespace win16::shell

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "win16/app.h"
+#include "win16/hooks.h"
+#include "win16/message_impl.h"
+#include "win16/testing/win16test.h"
+
+namespace win16test {
+namespace {
+
+const char* KindName(ModalKind kind)
+{
+    switch (kind) {
+    case ModalKind::MessageBox: return "message box";
+    case ModalKind::DialogBox: return "dialog box";
+    case ModalKind::OpenFileName: return "open-file dialog";
+    case ModalKind::ChooseColor: return "colour dialog";
+    }
+    return "modal loop";
+}
+
+// An unexpected modal loop fails the test and is cancelled, so that a
+// forgotten dialog never hangs the suite.
+int Unexpected(const Modal& modal)
+{
+    ADD_FAILURE() << "unexpected " << KindName(modal.kind) << ": " << Utf8(modal.text) << modal.templateName;
+    if (modal.kind == ModalKind::DialogBox)
+        EndDialog(modal.hwnd, -1);
+    return IDCANCEL;
+}
+
+// The offscreen platform says so each time a window is raised; that is
+// noise in a test's output.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("does not support raise()")) ||
+        message.contains(QLatin1String("does not support activateWindow()")))
+        return;
+    static QtMessageHandler previous = nullptr;
+    if (previous)
+        previous(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+void InitForTests(int* argc, char** argv)
+{
+    // In-process tests draw off screen unless the caller chose a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietHandler);
+    win16::InitApplication(argc, argv);
+    win16::hooks::SetRealTimers(false);
+    win16::hooks::SetShellRecording(true);
+    ResetModalHandler();
+}
+
+void SetModalHandler(ModalHandler handler)
+{
+    win16::hooks::SetModalHandler(std::move(handler));
+}
+
+void ResetModalHandler()
+{
+    win16::hooks::SetModalHandler(Unexpected);
+}
+
+const std::vector<Modal>& ModalLog()
+{
+    return win16::hooks::ModalLog();
+}
+
+void ClearModalLog()
+{
+    win16::hooks::ModalLog().clear();
+}
+
+void FailNextAllocations(int count)
+{
+    win16::hooks::SetAllocationFailures(count);
+}
+
+const std::vector<ShellRequest>& ShellLog()
+{
+    return win16::hooks::ShellLog();
+}
+
+void ClearShellLog()
+{
+    win16::hooks::ShellLog().clear();
+}
+
+void SetShellLaunches(bool on)
+{
+    win16::hooks::SetShellLaunches(on);
+}
+
+bool FireTimer(HWND hwnd, UINT id)
+{
+    return win16::FireTimerNow(hwnd, id);
+}
+
+bool TimerRunning(HWND hwnd, UINT id)
+{
+    return win16::IsTimerRunning(hwnd, id);
+}
+
+UINT TimerPeriod(HWND hwnd, UINT id)
+{
+    return win16::EffectiveTimerPeriod(hwnd, id);
+}
+
+void RunPendingMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    MSG msg;
+    while (win16::NextMessage(&msg, 0, 0, 0, true, false)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage((int16_t)msg.wParam);
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void SetScreenSize(int width, int height)
+{
+    win16::hooks::SetScreenSize(width, height);
+}
+
+void UseRealScreenSize()
+{
+    win16::hooks::SetScreenSize(0, 0);
+}
+
+std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    win16::Utf8ToCp932(utf8, out);
+    return out;
+}
+
+std::string Utf8(const std::string& cp932)
+{
+    return win16::Cp932ToUtf8(cp932);
+}
+
+}  // namespace win16test

@@ -1,0 +1,83 @@
+// Support for in-process tests of the program and of the layer: a clock the
+// test sets, hooks that see and answer every modal loop, a record of what the
+// shell was asked to start, and timers fired by hand.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "win16/hooks.h"
+#include "win16/testing/commdlgtest.h"
+#include "win16/win16.h"
+
+namespace win16test {
+
+// Sets up Qt (the platform is chosen by QT_QPA_PLATFORM, offscreen in the
+// suite) and the layer for a test executable.  Timers then fire only by
+// FireTimer, and unanswered modal loops fail the running test.
+void InitForTests(int* argc, char** argv);
+
+// ---- the clock: time() as the program sees it ----
+void SetNow(time_t t);
+// Local time in the time zone in force (TZ); seconds default to 0.
+void SetLocalNow(int year, int month, int day, int hour, int minute, int second = 0);
+void AdvanceNow(long seconds);
+void UseRealClock();
+
+// ---- modal loops ----
+void SetModalHandler(ModalHandler handler);
+// Back to the default handler, which fails the test and cancels the loop.
+void ResetModalHandler();
+const std::vector<Modal>& ModalLog();
+void ClearModalLog();
+
+// ---- memory ----
+void FailNextAllocations(int count);
+
+// ---- the shell ----
+const std::vector<ShellRequest>& ShellLog();
+void ClearShellLog();
+// While off, ShellExecute records the request and starts nothing.
+void SetShellLaunches(bool on);
+
+// ---- timers and the queue ----
+// Makes the timer due now; the next message loop delivers its WM_TIMER.
+// Returns false when that timer is not running.
+bool FireTimer(HWND hwnd, UINT id);
+bool TimerRunning(HWND hwnd, UINT id);
+// The period the timer really runs at, in milliseconds (0 when not running).
+UINT TimerPeriod(HWND hwnd, UINT id);
+// Delivers every message that is waiting (posted, paint, due timers), as the
+// program's loop would, and returns when nothing is left.
+void RunPendingMessages();
+
+// ---- the screen ----
+void SetScreenSize(int width, int height);
+void UseRealScreenSize();
+
+// ---- what a window shows ----
+// The window's pixels as Qt renders them now, its whole window rectangle
+// (a frame that the desktop draws is not part of it).
+struct Grab {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+Grab GrabWindow(HWND hwnd);
+// Whether the window is in the always-on-top band, as the desktop is told.
+bool IsTopmost(HWND hwnd);
+// Delivers a key press and release to the window's widget the way Qt
+// delivers one typed by the user.  virtualKey: VK_RETURN, VK_ESCAPE, VK_TAB,
+// VK_SPACE, VK_F4, VK_LEFT ... VK_DOWN, or a letter 'A' to 'Z'.
+void PressKey(HWND hwnd, int virtualKey, bool alt = false, bool shift = false);
+// A mouse press and release at x, y of the window's client area.
+void Click(HWND hwnd, int x, int y, bool right = false);
+
+// ---- text ----
+// The test's UTF-8 text as CP932 bytes, and back, for layer tests.
+std::string Cp932(const std::string& utf8);
+std::string Utf8(const std::string& cp932);
+
+}  // namespace win16test

@@ -1,0 +1,97 @@
+// Windows: classes, creation, the default window procedure, geometry, state,
+// focus, painting regions, system metrics and menus.
+#pragma once
+
+#include "win16/types.h"
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+// What WM_CREATE receives in lParam.
+struct CREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int16_t cy, cx, y, x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+BOOL RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+HWND FindWindow(LPCSTR className, LPCSTR windowName);
+
+BOOL ShowWindow(HWND hwnd, int showCommand);
+void UpdateWindow(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+BOOL BringWindowToTop(HWND hwnd);
+HWND GetParent(HWND hwnd);
+
+void GetWindowRect(HWND hwnd, RECT* rect);
+void GetClientRect(HWND hwnd, RECT* rect);
+void ScreenToClient(HWND hwnd, POINT* point);
+void ClientToScreen(HWND hwnd, POINT* point);
+void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+void SetWindowText(HWND hwnd, LPCSTR text);
+int GetWindowText(HWND hwnd, LPSTR buffer, int size);
+int GetWindowTextLength(HWND hwnd);
+WORD GetWindowWord(HWND hwnd, int index);
+LONG GetWindowLong(HWND hwnd, int index);
+
+// Device contexts of a window.  GetDC draws anywhere in the client area
+// (over the controls' places too: they sit on top); BeginPaint only in the
+// update region, which it empties.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+void ValidateRect(HWND hwnd, const RECT* rect);
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+
+int GetSystemMetrics(int index);
+// Low word: pixels per 4 horizontal dialog units; high word: per 8 vertical.
+DWORD GetDialogBaseUnits();
+
+// The state of a key at the time of the message being handled.
+int16_t GetKeyState(int virtualKey);
+
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+HMENU GetMenu(HWND hwnd);
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);

@@ -1,0 +1,399 @@
+// Window geometry, visibility, activation, focus and the system metrics.
+//
+// Geometry follows the original platform: a top-level window's rectangle
+// includes its caption, border and menu bar, with the sizes that
+// GetSystemMetrics reports, around a client area of exactly the size the
+// program asked for.  Where the desktop's window manager draws the caption
+// and border itself, the layer keeps the client area where that arithmetic
+// puts it and lets the manager frame it.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "win16/hooks.h"
+#include "win16/message.h"
+#include "win16/window.h"
+#include "win16/window_impl.h"
+
+namespace win16 {
+namespace {
+
+// The metrics of the original platform with its 16-pixel Japanese system font.
+constexpr int kCaption = 20;
+constexpr int kBorder = 1;
+constexpr int kDialogFrame = 4;
+constexpr int kMenu = 20;
+constexpr int kScrollArrow = 17;
+constexpr int kIcon = 32;
+
+HWND focusHwnd = 0;
+HWND activeHwnd = 0;
+
+bool IsTopLevel(const WindowRecord* w)
+{
+    return w->parent == 0;
+}
+
+bool HasCaption(DWORD style)
+{
+    return (style & WS_CAPTION) == WS_CAPTION;
+}
+
+int MenuHeight(const WindowRecord* w)
+{
+    return (IsTopLevel(w) && w->menu) ? kMenu : 0;
+}
+
+void InvalidateTree(HWND hwnd)
+{
+    for (HWND h : AllWindows()) {
+        if (h != hwnd && !IsChildOf(h, hwnd))
+            continue;
+        WindowRecord* w = Wnd(h);
+        if (w->client)
+            Invalidate(w, QRegion(w->client->rect()), true);
+    }
+}
+
+void Activate(WindowRecord* w)
+{
+    if (!w->frame)
+        return;
+    w->frame->raise();
+    w->frame->activateWindow();
+    activeHwnd = w->hwnd;
+}
+
+}  // namespace
+
+NonClient NonClientOf(DWORD style, bool hasMenu)
+{
+    if (style & WS_CHILD)
+        return {0, 0, 0, 0};
+    int border = 0;
+    if ((style & DS_MODALFRAME) || (style & WS_THICKFRAME))
+        border = kDialogFrame;
+    else if (style & (WS_BORDER | WS_DLGFRAME))
+        border = kBorder;
+    // The caption's height includes the border line above it.
+    int top = HasCaption(style) ? kCaption + (border - kBorder) : border;
+    return {border, top + (hasMenu ? kMenu : 0), border, border};
+}
+
+void ForgetFocus(HWND hwnd)
+{
+    if (focusHwnd == hwnd)
+        focusHwnd = 0;
+    if (activeHwnd == hwnd)
+        activeHwnd = 0;
+}
+
+// Keeps the layer's idea of the focus in step with what the user does.
+void TrackQtFocus(QWidget* now)
+{
+    HWND h = HwndOfWidget(now);
+    // Qt puts its focus on a window's own surface when the control the
+    // program focused cannot take Qt's focus (a static): the program's focus
+    // stays where it put it.
+    if (h != 0 && h == TopLevelOf(h) && IsWindow(focusHwnd) && IsChildOf(focusHwnd, h))
+        return;
+    if (h != 0) {
+        focusHwnd = h;
+        activeHwnd = TopLevelOf(h);
+    }
+}
+
+}  // namespace win16
+
+using namespace win16;
+
+BOOL ShowWindow(HWND hwnd, int showCommand)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->frame)
+        return FALSE;
+    BOOL wasVisible = w->visible ? TRUE : FALSE;
+    bool wasMinimized = w->minimized;
+    bool activate = false;
+    QWidget* f = w->frame;
+    switch (showCommand) {
+    case SW_HIDE:
+        f->hide();
+        w->visible = false;
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        if (IsTopLevel(w)) {
+            f->showMinimized();
+            w->minimized = true;
+        } else {
+            f->show();
+        }
+        w->visible = true;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        if (IsTopLevel(w))
+            f->showNormal();
+        else
+            f->show();
+        w->minimized = false;
+        w->visible = true;
+        activate = true;
+        break;
+    default:  // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE, SW_SHOWMAXIMIZED
+        f->show();
+        w->visible = true;
+        activate = showCommand == SW_SHOW || showCommand == SW_SHOWMAXIMIZED;
+        break;
+    }
+    if (w->visible && (!wasVisible || (wasMinimized && !w->minimized)))
+        InvalidateTree(hwnd);
+    if (activate && IsTopLevel(w) && !w->minimized)
+        Activate(w);
+    return wasVisible;
+}
+
+void UpdateWindow(HWND hwnd)
+{
+    if (WindowNeedsPaint(hwnd))
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+}
+
+BOOL IsIconic(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    return w && w->minimized ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    for (WindowRecord* w = Wnd(hwnd); w; w = Wnd(w->parent)) {
+        if (!w->visible)
+            return FALSE;
+        if (w->parent == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    return w && w->enabled ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr)
+        return FALSE;
+    BOOL wasDisabled = w->enabled ? FALSE : TRUE;
+    w->enabled = enable != 0;
+    // A disabled top-level window only stops taking input (the layer's event
+    // filter sees to that); its controls keep their look, as on the original
+    // platform.  A disabled control shows it.
+    if (!IsTopLevel(w) && w->frame)
+        w->frame->setEnabled(w->enabled);
+    if (!IsTopLevel(w) && w->client)
+        Invalidate(w, QRegion(w->client->rect()), true);
+    SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND previous = focusHwnd;
+    WindowRecord* w = Wnd(hwnd);
+    if (hwnd != 0 && w == nullptr)
+        return 0;
+    if (previous == hwnd)
+        return previous;
+    focusHwnd = hwnd;
+    if (w && w->client) {
+        w->client->setFocus(Qt::OtherFocusReason);
+        activeHwnd = TopLevelOf(hwnd);
+    }
+    if (previous && IsWindow(previous))
+        SendMessage(previous, WM_KILLFOCUS, hwnd, 0);
+    if (hwnd)
+        SendMessage(hwnd, WM_SETFOCUS, previous, 0);
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return IsWindow(focusHwnd) ? focusHwnd : 0;
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    HWND previous = activeHwnd;
+    WindowRecord* w = Wnd(TopLevelOf(hwnd));
+    if (w)
+        Activate(w);
+    return previous;
+}
+
+HWND GetActiveWindow()
+{
+    return IsWindow(activeHwnd) ? activeHwnd : 0;
+}
+
+BOOL BringWindowToTop(HWND hwnd)
+{
+    WindowRecord* w = Wnd(TopLevelOf(hwnd));
+    if (w == nullptr)
+        return FALSE;
+    Activate(w);
+    return TRUE;
+}
+
+void GetClientRect(HWND hwnd, RECT* rect)
+{
+    *rect = RECT{0, 0, 0, 0};
+    WindowRecord* w = Wnd(hwnd);
+    if (w && w->client)
+        *rect = RECT{0, 0, (int16_t)w->client->width(), (int16_t)w->client->height()};
+}
+
+void GetWindowRect(HWND hwnd, RECT* rect)
+{
+    *rect = RECT{0, 0, 0, 0};
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->client)
+        return;
+    QWidget* c = w->client;
+    QPoint origin = c->mapToGlobal(QPoint(0, 0));
+    NonClient nc = NonClientOf(w->style, IsTopLevel(w) && w->menu);
+    rect->left = (int16_t)(origin.x() - nc.left);
+    rect->top = (int16_t)(origin.y() - nc.top);
+    rect->right = (int16_t)(origin.x() + c->width() + nc.right);
+    rect->bottom = (int16_t)(origin.y() + c->height() + nc.bottom);
+}
+
+void ScreenToClient(HWND hwnd, POINT* point)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->client)
+        return;
+    QPoint p = w->client->mapFromGlobal(QPoint(point->x, point->y));
+    point->x = (int16_t)p.x();
+    point->y = (int16_t)p.y();
+}
+
+void ClientToScreen(HWND hwnd, POINT* point)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->client)
+        return;
+    QPoint p = w->client->mapToGlobal(QPoint(point->x, point->y));
+    point->x = (int16_t)p.x();
+    point->y = (int16_t)p.y();
+}
+
+void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->frame)
+        return;
+    if (!IsTopLevel(w)) {
+        w->frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    } else {
+        NonClient nc = NonClientOf(w->style, w->menu != 0);
+        int cw = std::max(width - nc.left - nc.right, 0);
+        int ch = std::max(height - nc.top - nc.bottom, 0);
+        int menu = MenuHeight(w);
+        if (HasCaption(w->style)) {
+            // The window manager draws caption and border: the widget is the
+            // menu bar and the client area.
+            w->frame->setFixedSize(cw, ch + menu);
+            w->frame->setGeometry(x + nc.left, y + nc.top - menu, cw, ch + menu);
+            w->client->setGeometry(0, menu, cw, ch);
+        } else {
+            w->frame->setFixedSize(width, height);
+            w->frame->setGeometry(x, y, width, height);
+            w->client->setGeometry(nc.left, nc.top, cw, ch);
+        }
+    }
+    if (repaint && w->client)
+        InvalidateTree(hwnd);
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->frame)
+        return FALSE;
+    if (!(flags & SWP_NOZORDER) && IsTopLevel(w)) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            bool on = insertAfter == HWND_TOPMOST;
+            if (w->topmost != on) {
+                bool shown = w->frame->isVisible();
+                w->frame->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+                if (shown)
+                    w->frame->show();
+                w->topmost = on;
+            }
+        }
+        if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST)
+            w->frame->raise();
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        if (!IsTopLevel(w)) {
+            POINT p{r.left, r.top};
+            ScreenToClient(w->parent, &p);
+            r = RECT{p.x, p.y, (int16_t)(p.x + r.right - r.left), (int16_t)(p.y + r.bottom - r.top)};
+        }
+        int nx = (flags & SWP_NOMOVE) ? r.left : x;
+        int ny = (flags & SWP_NOMOVE) ? r.top : y;
+        int nw = (flags & SWP_NOSIZE) ? r.right - r.left : cx;
+        int nh = (flags & SWP_NOSIZE) ? r.bottom - r.top : cy;
+        MoveWindow(hwnd, nx, ny, nw, nh, (flags & SWP_NOREDRAW) ? FALSE : TRUE);
+    }
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(hwnd, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(hwnd, SW_HIDE);
+    if (!(flags & SWP_NOACTIVATE) && IsTopLevel(w) && w->visible)
+        Activate(w);
+    return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+        int width = 640, height = 480;
+        if (!hooks::ScreenSizeOverride(&width, &height)) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                width = screen->geometry().width();
+                height = screen->geometry().height();
+            }
+        }
+        return index == SM_CXSCREEN ? width : height;
+    }
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return kScrollArrow;
+    case SM_CYCAPTION: return kCaption;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return kBorder;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return kDialogFrame;
+    case SM_CXICON:
+    case SM_CYICON: return kIcon;
+    case SM_CYMENU: return kMenu;
+    default: return 0;
+    }
+}
+
+DWORD GetDialogBaseUnits()
+{
+    // The original platform with its Japanese system font: 8 x 16 pixels.
+    return (DWORD)MAKELONG(8, 16);
+}
