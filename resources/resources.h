@@ -9,3 +9,9 @@
 #include "resources/ids.h"
 
 extern const DLGTEMPLATE_DEF SignalTemplate;
+extern const DLGTEMPLATE_DEF RegistTemplate;
+extern const DLGTEMPLATE_DEF TimeoutTemplate;
+extern const DLGTEMPLATE_DEF SignalSettingsTemplate;
+extern const DLGTEMPLATE_DEF AboutTemplate;
+extern const MENU_DEF MainMenu;
+extern const ICON_DEF AppIcon;

@@ -206,7 +206,8 @@ int DialogBoxIndirectParam(HINSTANCE instance, const DLGTEMPLATE_DEF* t, HWND ow
     if (owner)
         EnableWindow(owner, FALSE);
     DialogData* d = DataOf(hDlg);
-    if (!d->ended && (t->style & WS_VISIBLE))
+    // A dialog box shows itself whether its template says WS_VISIBLE or not.
+    if (!d->ended)
         ShowWindow(hDlg, SW_SHOWNORMAL);
 
     win16test::Modal modal;
