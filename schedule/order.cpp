@@ -6,6 +6,7 @@
 
 #include "schedule/entry.h"
 #include "shell/app.h"
+#include "shell/mainwnd.h"
 
 // The sort key of one slot: time, day digit and title as one text, which
 // compares byte by byte in the table's order.
@@ -83,4 +84,30 @@ int16_t SortRegistTable(int16_t keySlot)
     GlobalUnlock(block);
     GlobalFree(block);
     return result;
+}
+
+// The list line of an entry: time, day and title in columns; a time-signal
+// entry's title carries an asterisk.
+static void FormatListLine(char* line, int size, const RegistEntry* entry)
+{
+    const char* format = entry->timeSignal ? "%02d:%02d\t%s\t*%.*s" : "%02d:%02d\t%s\t%.*s";
+    snprintf(line, (size_t)size, format, entry->hour, entry->minute, DayName(entry->day),
+             FieldLength(entry->title, TitleWidth), entry->title);
+}
+
+void FillRegistList()
+{
+    SendMessage(hList, LB_RESETCONTENT, 0, 0);
+    for (int16_t slot = 0; slot < RegistSlotCount; ++slot) {
+        const RegistEntry* entry = &RegistTable[slot];
+        if (entry->title[0] == '\0')
+            continue;
+        char line[256];
+        FormatListLine(line, sizeof line, entry);
+        int16_t index = (int16_t)SendMessage(hList, LB_ADDSTRING, 0, (LPARAM)line);
+        SendMessage(hList, LB_SETITEMDATA, (WPARAM)index, (LPARAM)slot);
+    }
+    char label[16];
+    snprintf(label, sizeof label, "%02d/%02d", (int)(int16_t)SendMessage(hList, LB_GETCOUNT, 0, 0), RegistSlotCount);
+    SendMessage(hCountLabel, WM_SETTEXT, 0, (LPARAM)label);
 }

@@ -233,7 +233,7 @@ struct Library {
 };
 win16::HandleTable<Library>& Libraries()
 {
-    static win16::HandleTable<Library> table(32);  // handles of 32 or less are error codes
+    static win16::HandleTable<Library> table(33);  // handles of 32 or less are error codes
     return table;
 }
 }  // namespace

@@ -9,6 +9,10 @@
 // layer's own update regions, not from Qt's exposures.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +24,8 @@
 #include "win16/gdi.h"
 #include "win16/gdi_qt.h"
 #include "win16/message.h"
+#include "win16/shell.h"
+#include "win16/shell_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 
@@ -28,6 +34,17 @@ namespace win16 {
 void TrackQtFocus(QWidget* now);
 
 namespace {
+
+std::vector<std::string> LocalFiles(const QMimeData* mime)
+{
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
 
 void Tag(QWidget* widget, HWND hwnd)
 {
@@ -126,6 +143,28 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { Resize(); }
+
+    // Files dropped from a file manager: the window hears of them as
+    // WM_DROPFILES with a drop handle, if it asked for drops.
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (!LocalFiles(e->mimeData()).empty())
+            e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
+    void dropEvent(QDropEvent* e) override
+    {
+        std::vector<std::string> paths = LocalFiles(e->mimeData());
+        if (paths.empty())
+            return;
+        QPoint at = e->position().toPoint();
+        HDROP drop = shell::CreateDrop(paths, POINT{(int16_t)at.x(), (int16_t)at.y()});
+        if (drop == 0)
+            return;
+        e->acceptProposedAction();
+        if (!PostMessage(hwnd_, WM_DROPFILES, drop, 0))
+            DragFinish(drop);
+    }
 
     void mousePressEvent(QMouseEvent* e) override { Post(e, false); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Post(e, true); }
@@ -315,6 +354,9 @@ void CreateWindowWidgets(WindowRecord* w, int x, int y, int width, int height)
 void AttachControlWidget(WindowRecord* w, QWidget* widget, int x, int y, int width, int height)
 {
     InstallInputFilter();
+    // Drops go to the window that asked for them (the dialog or the main
+    // window), never into a control's own text.
+    widget->setAcceptDrops(false);
     WindowRecord* parent = Wnd(w->parent);
     widget->setParent(parent ? parent->client.data() : nullptr);
     Tag(widget, w->hwnd);
@@ -457,4 +499,12 @@ void ValidateRect(HWND hwnd, const RECT* rect)
         w->update = QRegion();
     else
         w->update -= QRegion(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+}
+
+void DragAcceptFiles(HWND hwnd, BOOL accept)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->client)
+        return;
+    w->client->setAcceptDrops(accept != 0);
 }

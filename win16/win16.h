@@ -13,6 +13,7 @@
 //   gdi.h       device contexts, brushes, pens, text
 //   shell.h     starting programs, dropped files
 //   commdlg.h   open-file and colour dialogs
+//   scrollbar.h scroll bar ranges and positions
 // Start reading at message.h and window.h: they hold the model that the
 // others build on.
 #pragma once
@@ -26,6 +27,7 @@
 #include "win16/gdi.h"
 #include "win16/shell.h"
 #include "win16/commdlg.h"
+#include "win16/scrollbar.h"
 
 // The program's entry point, which the layer's main() calls once Qt is set
 // up.  hPrevInstance is not 0 when another instance of the program runs.

@@ -101,7 +101,10 @@ HWND TopLevelOf(HWND hwnd)
 
 HWND HwndOfWidget(const QWidget* widget)
 {
-    for (const QWidget* q = widget; q; q = q->parentWidget()) {
+    // The search stops at the widget's own window: a Qt dialog parented to
+    // a window of the layer (a message box, a common dialog) is no part of
+    // that window, and must take input while its owner is disabled.
+    for (const QWidget* q = widget; q; q = q->isWindow() ? nullptr : q->parentWidget()) {
         QVariant v = q->property("win16.hwnd");
         if (v.isValid() && IsWindow((HWND)v.toUInt()))
             return (HWND)v.toUInt();

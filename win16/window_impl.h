@@ -57,6 +57,7 @@ struct WindowRecord {
     bool minimized = false;
     bool topmost = false;
     bool destroying = false;
+    bool remote = false;    // stands for a window of another instance
 
     std::unique_ptr<DialogData> dialog;
     std::unique_ptr<ControlState> control;
@@ -106,6 +107,9 @@ void ForgetFocus(HWND hwnd);
 // A top-level window of another running instance of the program, for
 // FindWindow; 0 when there is none.
 HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName);
+// Asks the other instance to bring its window to the front; false when hwnd
+// is not such a window.
+bool ActivateRemote(HWND hwnd);
 
 // The widget that stands for the window's menu bar, built from its HMENU.
 QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent);

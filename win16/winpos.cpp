@@ -110,6 +110,8 @@ using namespace win16;
 
 BOOL ShowWindow(HWND hwnd, int showCommand)
 {
+    if (ActivateRemote(hwnd))
+        return TRUE;
     WindowRecord* w = Wnd(hwnd);
     if (w == nullptr || !w->frame)
         return FALSE;
@@ -231,6 +233,8 @@ HWND GetFocus()
 HWND SetActiveWindow(HWND hwnd)
 {
     HWND previous = activeHwnd;
+    if (ActivateRemote(hwnd))
+        return previous;
     WindowRecord* w = Wnd(TopLevelOf(hwnd));
     if (w)
         Activate(w);
@@ -244,6 +248,8 @@ HWND GetActiveWindow()
 
 BOOL BringWindowToTop(HWND hwnd)
 {
+    if (ActivateRemote(hwnd))
+        return TRUE;
     WindowRecord* w = Wnd(TopLevelOf(hwnd));
     if (w == nullptr)
         return FALSE;

@@ -132,6 +132,16 @@ void RunPendingMessages()
     }
 }
 
+void SetIdleHandler(std::function<void()> handler)
+{
+    win16::hooks::SetIdleHandler(std::move(handler));
+}
+
+void ClearIdleHandler()
+{
+    win16::hooks::SetIdleHandler(nullptr);
+}
+
 void SetScreenSize(int width, int height)
 {
     win16::hooks::SetScreenSize(width, height);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ UINT TimerPeriod(HWND hwnd, UINT id);
 // Delivers every message that is waiting (posted, paint, due timers), as the
 // program's loop would, and returns when nothing is left.
 void RunPendingMessages();
+
+// Called whenever the program's own loop (GetMessage) would wait for the
+// desktop: a test drives the program from here, one step per call.
+void SetIdleHandler(std::function<void()> handler);
+void ClearIdleHandler();
 
 // ---- the screen ----
 void SetScreenSize(int width, int height);

@@ -1,0 +1,54 @@
+// The About box.  Its two lines are written when it opens, so the texts the
+// template holds for them are never seen.
+#include "dialogs/about.h"
+
+#include "resources/ids.h"
+#include "shell/app.h"
+
+static const char VersionText[] = "1.10";
+static const char VersionFormat[] = "%s Ver.%s";
+static const char CreditLine[] = "Linux デスクトップ版 - 毎日の予定をお知らせします";
+
+// One buffer holds the version line and then the credit line.  The version
+// line is the 12-byte title with 9 bytes more; the credit line is checked
+// here, 0 byte included.
+static const int LineBufferSize = 130;
+static_assert(sizeof CreditLine <= LineBufferSize);
+
+static void InitAboutDialog(HWND hDlg)
+{
+    char line[LineBufferSize];
+    wsprintf(line, VersionFormat, AppTitle, VersionText);
+    SetDlgItemText(hDlg, IDC_VERSION_LINE, line);
+    lstrcpy(line, CreditLine);
+    SetDlgItemText(hDlg, IDC_CREDIT_LINE, line);
+}
+
+BOOL ABOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitAboutDialog(hDlg);
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam != IDOK && wParam != IDCANCEL)
+            return FALSE;
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case WM_SYSCOMMAND:
+        // The system menu's Close and Alt+F4 take the road of Esc.
+        if (wParam != SC_CLOSE)
+            return FALSE;
+        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void RunAboutDialog(HINSTANCE instance, HWND owner)
+{
+    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)ABOUTWNDPROC, instance);
+    DialogBox(instance, "About", owner, proc);
+    FreeProcInstance((FARPROC)proc);
+}

@@ -1,0 +1,314 @@
+// The time-signal settings dialog.  The erase time and the two colours are
+// edited in working copies and the position is read from its buttons, all
+// stored only by OK.  Two changes do not wait for OK: the auto-erase check
+// box writes autoErase the moment it is clicked, and the colour picker keeps
+// its custom colours directly in the settings.
+#include "dialogs/signalsettings.h"
+
+#include <cstring>
+
+#include "resources/ids.h"
+#include "schedule/entry.h"
+#include "schedule/profile.h"
+#include "signal/signal.h"
+
+static int16_t pendingEraseSeconds;  // the erase time being edited while the dialog is open
+static COLORREF pendingColors[2];    // the text colour [0] and background colour [1] being edited
+
+// The position buttons by position code.  Their identifiers are not in code
+// order; in the template they stand in code order.
+static const int PositionButtons[5] = {
+    IDC_POS_TOPLEFT,      // 0 top left
+    IDC_POS_TOPRIGHT,     // 1 top right
+    IDC_POS_CENTER,       // 2 centre
+    IDC_POS_BOTTOMLEFT,   // 3 bottom left
+    IDC_POS_BOTTOMRIGHT,  // 4 bottom right
+};
+
+// The controls that are enabled exactly while auto-erase is on, in the order
+// they are switched.
+static const int AutoEraseGroup[] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_VALUE, IDC_ERASE_SCROLL};
+
+static const char SampleText[] = "表示サンプル";
+
+namespace {
+
+// How a scroll code moves a value: by a step, to the released thumb's
+// position, or not at all.
+enum class Move { Step, Thumb, None };
+
+struct ScrollRule {
+    UINT code;
+    Move move;
+    int16_t delta;      // change of a step, negative toward the low limit
+    int16_t threshold;  // at or beyond it, in the step's direction, the step ...
+    int16_t atLimit;    // ... gives this value instead, or is Refused
+};
+
+}  // namespace
+
+static const int16_t Refused = INT16_MIN;  // the step changes nothing at all
+
+// The erase time's scroll codes.  A line step at a limit is refused
+// outright, while a page step near one stops at it.  Only the released thumb
+// sets the value directly; while it is dragged the number stays, and Home,
+// End and the end of scrolling do nothing.
+static const ScrollRule EraseSecondsRules[] = {
+    // code            move         delta  threshold  atLimit
+    {SB_LINEUP,        Move::Step,  -1,    2,         Refused},
+    {SB_LINEDOWN,      Move::Step,  +1,    10,        Refused},
+    {SB_PAGEUP,        Move::Step,  -2,    3,         2},
+    {SB_PAGEDOWN,      Move::Step,  +2,    9,         10},
+    {SB_THUMBPOSITION, Move::Thumb, 0,     0,         0},
+    {SB_THUMBTRACK,    Move::None,  0,     0,         0},
+    {SB_TOP,           Move::None,  0,     0,         0},
+    {SB_BOTTOM,        Move::None,  0,     0,         0},
+    {SB_ENDSCROLL,     Move::None,  0,     0,         0},
+};
+
+static const int16_t LowestEraseSeconds = 2;
+static const int16_t HighestEraseSeconds = 10;
+
+// Sets value to the new erase time for a scroll code; false when nothing is
+// to change.
+static bool EraseSecondsAfter(UINT scrollCode, WORD position, int16_t* value)
+{
+    for (const ScrollRule& rule : EraseSecondsRules) {
+        if (rule.code != scrollCode)
+            continue;
+        switch (rule.move) {
+        case Move::Thumb:
+            // The bar maps the thumb into its range; the value is taken as
+            // it comes.
+            *value = (int16_t)position;
+            return true;
+        case Move::Step: {
+            bool atLimit = rule.delta < 0 ? pendingEraseSeconds <= rule.threshold
+                                          : pendingEraseSeconds >= rule.threshold;
+            *value = atLimit ? rule.atLimit : (int16_t)(pendingEraseSeconds + rule.delta);
+            return *value != Refused;
+        }
+        case Move::None:
+            return false;
+        }
+    }
+    return false;
+}
+
+static void ShowEraseSeconds(HWND hDlg)
+{
+    char text[8];
+    wsprintf(text, "%2d", pendingEraseSeconds);
+    SetDlgItemText(hDlg, IDC_ERASE_VALUE, text);
+}
+
+void ScrollEraseSeconds(HWND hDlg, UINT scrollCode, WORD position, HWND scrollBar)
+{
+    if (GetWindowWord(scrollBar, GWW_ID) != IDC_ERASE_SCROLL)
+        return;
+    int16_t value;
+    if (!EraseSecondsAfter(scrollCode, position, &value))
+        return;
+    pendingEraseSeconds = value;
+    SetScrollPos(GetDlgItem(hDlg, IDC_ERASE_SCROLL), SB_CTL, pendingEraseSeconds, TRUE);
+    ShowEraseSeconds(hDlg);
+}
+
+int16_t GetSelectedPosition(HWND hDlg)
+{
+    for (int16_t code = 0; code < 5; ++code) {
+        if (SendDlgItemMessage(hDlg, PositionButtons[code], BM_GETCHECK, 0, 0) == 1)
+            return code;
+    }
+    return 0;
+}
+
+void SelectPosition(HWND hDlg, int16_t position)
+{
+    for (int16_t code = 0; code < 5; ++code)
+        SendDlgItemMessage(hDlg, PositionButtons[code], BM_SETCHECK, code == position ? 1 : 0, 0);
+}
+
+// Any non-zero autoErase enables the erase-time controls, as the time-signal
+// window closes by itself for any non-zero value.
+static void ApplyAutoEraseGroup(HWND hDlg)
+{
+    for (int id : AutoEraseGroup)
+        EnableWindow(GetDlgItem(hDlg, id), ProfileSettings.autoErase);
+}
+
+// The check box's state as autoErase keeps it: 1 set, 0 clear.
+static int16_t AutoEraseChecked(HWND hDlg)
+{
+    return (int16_t)SendDlgItemMessage(hDlg, IDC_AUTOERASE_CHECK, BM_GETCHECK, 0, 0);
+}
+
+// Nothing is validated: values of a foreign profile file are shown as they
+// are and corrected only when the user changes them.  The sample is left to
+// the first WM_PAINT.
+static void InitSignalSettings(HWND hDlg)
+{
+    pendingEraseSeconds = ProfileSettings.eraseSeconds;
+    pendingColors[0] = ProfileSettings.signalTextColor;
+    pendingColors[1] = ProfileSettings.signalBackColor;
+    SelectPosition(hDlg, ProfileSettings.signalPosition);
+    ShowEraseSeconds(hDlg);
+    HWND bar = GetDlgItem(hDlg, IDC_ERASE_SCROLL);
+    SetScrollRange(bar, SB_CTL, LowestEraseSeconds, HighestEraseSeconds, TRUE);
+    SetScrollPos(bar, SB_CTL, pendingEraseSeconds, TRUE);
+    if (ProfileSettings.autoErase != 0)
+        SendDlgItemMessage(hDlg, IDC_AUTOERASE_CHECK, BM_SETCHECK, 1, 0);
+    ApplyAutoEraseGroup(hDlg);
+}
+
+// The check box writes the setting at once; Cancel does not take it back.
+static void ToggleAutoErase(HWND hDlg)
+{
+    ProfileSettings.autoErase = AutoEraseChecked(hDlg);
+    ApplyAutoEraseGroup(hDlg);
+}
+
+// The file is rewritten even when nothing changed, so OK always leaves a
+// profile file that holds what the user sees.
+static void StoreSignalSettings(HWND hDlg)
+{
+    ProfileSettings.signalPosition = GetSelectedPosition(hDlg);
+    ProfileSettings.autoErase = AutoEraseChecked(hDlg);
+    ProfileSettings.eraseSeconds = pendingEraseSeconds;
+    ProfileSettings.signalTextColor = pendingColors[0];
+    ProfileSettings.signalBackColor = pendingColors[1];
+    SaveProfile();
+    EndDialog(hDlg, 1);
+}
+
+// The colour picker's record is 32 bytes on the original platform; the layer
+// takes that size as well as its own.
+static const DWORD ChooseColorRecordSize = 32;
+
+// The picker works on the settings' own custom colours, not on a copy, so
+// the colours the user defines there stay whether this dialog ends with OK
+// or with Cancel.
+BOOL PickSignalColor(HWND hDlg, int which)
+{
+    CHOOSECOLOR cc;
+    memset(&cc, 0, sizeof cc);
+    cc.lStructSize = ChooseColorRecordSize;
+    cc.hwndOwner = hDlg;
+    cc.hInstance = 0;
+    cc.rgbResult = pendingColors[which];
+    cc.lpCustColors = ProfileSettings.customColors;
+    cc.Flags = CC_RGBINIT;
+    if (!ChooseColor(&cc))
+        return FALSE;
+    pendingColors[which] = cc.rgbResult;
+    return TRUE;
+}
+
+void DrawColorSample(HWND hDlg, HDC hdc)
+{
+    // One pixel in from the frame control's edge, so its frame stays visible
+    // around the sample.
+    RECT rect;
+    ChildClientRect(hDlg, IDC_COLOR_SAMPLE, &rect);
+    rect.left += 1;
+    rect.top += 1;
+    rect.right -= 1;
+    rect.bottom -= 1;
+
+    HBRUSH brush = CreateSolidBrush(pendingColors[1]);
+    HPEN pen = CreatePen(PS_SOLID, 0, pendingColors[1]);
+    HGDIOBJ oldBrush = SelectObject(hdc, brush);
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    int oldMode = SetBkMode(hdc, TRANSPARENT);
+    COLORREF oldColor = SetTextColor(hdc, pendingColors[0]);
+
+    Rectangle(hdc, rect.left, rect.top, rect.right, rect.bottom);
+    DrawText(hdc, SampleText, -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+
+    SetTextColor(hdc, oldColor);
+    SetBkMode(hdc, oldMode);
+    SelectObject(hdc, oldPen);
+    SelectObject(hdc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+// The whole sample is drawn whatever part of the dialog is being repainted.
+static void PaintSignalSettings(HWND hDlg)
+{
+    RECT update;
+    if (!GetUpdateRect(hDlg, &update, FALSE))
+        return;
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hDlg, &ps);
+    DrawColorSample(hDlg, hdc);
+    EndPaint(hDlg, &ps);
+}
+
+// A colour the picker accepts shows in the sample at once, also when it is
+// the colour that was there before.
+static void ChangeColor(HWND hDlg, int which)
+{
+    if (!PickSignalColor(hDlg, which))
+        return;
+    HDC hdc = GetDC(hDlg);
+    DrawColorSample(hDlg, hdc);
+    ReleaseDC(hDlg, hdc);
+}
+
+// The radio buttons are not handled here: the platform keeps one of them
+// selected and OK reads them.
+static BOOL SignalSettingsCommand(HWND hDlg, WPARAM id)
+{
+    switch (id) {
+    case IDOK:
+        StoreSignalSettings(hDlg);
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case IDC_AUTOERASE_CHECK:
+        ToggleAutoErase(hDlg);
+        return TRUE;
+    case IDC_TEXT_COLOR:
+        ChangeColor(hDlg, 0);
+        return TRUE;
+    case IDC_BACK_COLOR:
+        ChangeColor(hDlg, 1);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL SETTINGSIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitSignalSettings(hDlg);
+        return TRUE;
+    case WM_PAINT:
+        PaintSignalSettings(hDlg);
+        return FALSE;
+    case WM_COMMAND:
+        return SignalSettingsCommand(hDlg, wParam);
+    case WM_SYSCOMMAND:
+        // The system menu's Close and Alt+F4 take the road of Cancel.
+        if (wParam != SC_CLOSE)
+            return FALSE;
+        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    case WM_HSCROLL:
+        ScrollEraseSeconds(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam));
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void RunSignalSettingsDialog(HINSTANCE instance, HWND owner)
+{
+    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)SETTINGSIGNALWNDPROC, instance);
+    DialogBox(instance, "Setting_Signal", owner, proc);
+    FreeProcInstance((FARPROC)proc);
+}

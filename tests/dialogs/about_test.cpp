@@ -1,0 +1,137 @@
+// The About box: the two lines it writes over the template's, and the ways
+// it closes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/about.h"
+#include "resources/resources.h"
+#include "signal/signal.h"
+#include "win16/dialog_impl.h"
+#include "win16/testing/win16test.h"
+
+namespace {
+
+std::string Text(HWND hDlg, int id)
+{
+    char text[256] = "";
+    GetDlgItemText(hDlg, id, text, sizeof text);
+    return text;
+}
+
+class AboutBox : public testing::Test {
+protected:
+    void SetUp() override { win16test::ClearModalLog(); }
+    void TearDown() override { win16test::ResetModalHandler(); }
+
+    // Calls act once the box is up; a box still open at the next idle call
+    // is recorded and ended with 0.
+    void Drive(std::function<void(HWND)> act)
+    {
+        stillOpen = false;
+        win16test::SetModalHandler([this, act](const win16test::Modal& m) {
+            if (m.idleCalls == 0) {
+                act(m.hwnd);
+            } else {
+                stillOpen = true;
+                EndDialog(m.hwnd, 0);
+            }
+            return 0;
+        });
+    }
+
+    bool stillOpen = false;
+};
+
+TEST_F(AboutBox, WritesTheVersionLineAndTheCreditLineOverTheTemplates)
+{
+    // The same box with other texts in both lines: they must never show.
+    std::vector<DLGITEMTEMPLATE_DEF> items(AboutTemplate.items, AboutTemplate.items + AboutTemplate.itemCount);
+    for (DLGITEMTEMPLATE_DEF& item : items) {
+        if (item.id == IDC_VERSION_LINE)
+            item.text = "ドーンコール Ver.9.99";
+        if (item.id == IDC_CREDIT_LINE)
+            item.text = "テンプレートの文字";
+    }
+    DLGTEMPLATE_DEF altered = AboutTemplate;
+    altered.items = items.data();
+
+    for (const DLGTEMPLATE_DEF* t : {&AboutTemplate, (const DLGTEMPLATE_DEF*)&altered}) {
+        std::string version, credit;
+        bool okHasFocus = false;
+        Drive([&](HWND h) {
+            version = Text(h, IDC_VERSION_LINE);
+            credit = Text(h, IDC_CREDIT_LINE);
+            okHasFocus = GetFocus() == GetDlgItem(h, IDOK);
+            SendMessage(h, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(DialogBoxIndirectParam(0, t, 0, ABOUTWNDPROC, 0), 1);
+        EXPECT_EQ(version, "ドーンコール Ver.1.10");
+        EXPECT_EQ(credit, "Linux デスクトップ版 - 毎日の予定をお知らせします");
+        EXPECT_LE(credit.size(), 129u);
+        EXPECT_TRUE(okHasFocus);
+        EXPECT_FALSE(stillOpen);
+    }
+}
+
+TEST_F(AboutBox, ClosesEveryWayWithOne)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> act;
+    } cases[] = {
+        {"OK button", [](HWND h) {
+             RECT r;
+             ChildClientRect(h, IDOK, &r);
+             win16test::Click(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         }},
+        {"Enter", [](HWND h) { win16test::PressKey(h, VK_RETURN); }},
+        {"Esc", [](HWND h) { win16test::PressKey(h, VK_ESCAPE); }},
+        {"system Close", [](HWND h) { PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Alt+F4", [](HWND h) { win16test::PressKey(h, VK_F4, true); }},
+        {"IDCANCEL", [](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); }},
+    };
+    for (const Case& c : cases) {
+        Drive(c.act);
+        EXPECT_EQ(DialogBox(0, "About", 0, ABOUTWNDPROC), 1) << c.name;
+        EXPECT_FALSE(stillOpen) << c.name;
+    }
+}
+
+TEST_F(AboutBox, OtherCommandsLeaveItOpen)
+{
+    Drive([](HWND h) {
+        SendMessage(h, WM_COMMAND, IDC_VERSION_LINE, 0);
+        SendMessage(h, WM_COMMAND, 3, 0);
+    });
+    EXPECT_EQ(DialogBox(0, "About", 0, ABOUTWNDPROC), 0);
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(AboutBox, RunnerRunsItsTemplateForTheOwnerAndFreesItsProcedure)
+{
+    HWND owner = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(owner, 0);
+    int instancesBefore = win16::LiveProcInstances();
+    int instancesWhileOpen = -1;
+    std::string version;
+    Drive([&](HWND h) {
+        instancesWhileOpen = win16::LiveProcInstances();
+        version = Text(h, IDC_VERSION_LINE);
+        PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    RunAboutDialog(0, owner);
+    DestroyWindow(owner);
+    ASSERT_FALSE(win16test::ModalLog().empty());
+    EXPECT_EQ(win16test::ModalLog().front().templateName, "About");
+    EXPECT_EQ(win16test::ModalLog().front().owner, owner);
+    EXPECT_EQ(version, "ドーンコール Ver.1.10");
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(instancesWhileOpen, instancesBefore + 1);
+    EXPECT_EQ(win16::LiveProcInstances(), instancesBefore);
+}
+
+}  // namespace

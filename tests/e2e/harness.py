@@ -1,0 +1,784 @@
+"""What every end-to-end test of DAWNCALL stands on.
+
+Each test runs the built program as a person runs it: a copy of the
+executable in a fresh folder of its own (so that the profile file beside it is
+the test's own), on an X server of its own (Xvfb) with a real window manager
+(openbox), driven only through its windows, the keyboard, the mouse and its
+files.  The clock the program sees is set with libfaketime; Qt's timers keep
+real time because the monotonic clock is left alone.
+
+Everything a test starts runs in a process group of its own and is stopped
+by that group when the test ends, however it ends.  When a test fails, a
+screenshot of its display is left in the test's output folder and the failure
+message says where.
+
+Run a test file as
+
+    python3 test_<name>.py --program <dawncall> --output <folder> [--drag-source <e2e_drag_source>]
+
+It exits with 77 (taken as "skipped") when a tool that the tests need is not
+installed.
+"""
+import argparse
+import contextlib
+import functools
+import glob
+import os
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+# ---------------------------------------------------------------------------
+# Configuration from the command line
+# ---------------------------------------------------------------------------
+
+
+class Config:
+    program = None      # the built executable
+    drag_source = None  # the drag source of the tests, when built
+    output = None       # this test file's output folder
+
+
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xdpyinfo", "import", "xclip", "xmessage")
+
+FAKETIME_LIBRARY_PATTERNS = (
+    "/usr/lib/*/faketime/libfaketime.so.1",
+    "/usr/lib/faketime/libfaketime.so.1",
+    "/usr/local/lib/faketime/libfaketime.so.1",
+)
+
+
+def faketime_library():
+    for pattern in FAKETIME_LIBRARY_PATTERNS:
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[0]
+    return None
+
+
+def main():
+    """Entry of every test file: reads the options, checks the tools, runs the tests."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--drag-source")
+    options, rest = parser.parse_known_args()
+    Config.program = os.path.abspath(options.program)
+    Config.drag_source = os.path.abspath(options.drag_source) if options.drag_source else None
+    Config.output = os.path.abspath(options.output)
+
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if faketime_library() is None:
+        missing.append("libfaketime")
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        sys.exit(77)
+    if not os.access(Config.program, os.X_OK):
+        print("the program is not built: " + Config.program)
+        sys.exit(1)
+
+    # Only this run's leftovers stay in the output folder.
+    shutil.rmtree(Config.output, ignore_errors=True)
+    os.makedirs(Config.output)
+    program = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+# ---------------------------------------------------------------------------
+# Waiting
+# ---------------------------------------------------------------------------
+
+
+def wait_for(condition, timeout, what, interval=0.05):
+    """Polls condition until it gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------
+# Processes
+# ---------------------------------------------------------------------------
+
+
+class Processes:
+    """The processes a test has started, each the leader of its own group."""
+
+    def __init__(self, log_folder):
+        self.log_folder = log_folder
+        self.started = []
+
+    def start(self, argv, env, name, cwd=None, pass_fds=(), stdin=None):
+        """Starts a process with its output in <name>.log; stdin is a path or None."""
+        log = open(os.path.join(self.log_folder, name + ".log"), "ab")
+        source = open(stdin, "rb") if stdin else subprocess.DEVNULL
+        try:
+            process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=source, stdout=log, stderr=subprocess.STDOUT,
+                                       start_new_session=True, pass_fds=pass_fds)
+        finally:
+            log.close()
+            if stdin:
+                source.close()
+        process.name = name
+        self.started.append(process)
+        return process
+
+    def end(self, process):
+        """Stops one process before the end of the test."""
+        self.stop(process)
+        self.started.remove(process)
+
+    @staticmethod
+    def stop(process, grace=3.0):
+        """Ends the process's whole group: politely, then for good."""
+        for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
+            try:
+                os.killpg(process.pid, sig)
+            except ProcessLookupError:
+                pass
+            try:
+                process.wait(wait)
+                # The leader has gone; members of its group may linger.
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                return
+            except subprocess.TimeoutExpired:
+                continue
+            return
+
+    def stop_all(self):
+        while self.started:
+            self.stop(self.started.pop())
+
+
+# ---------------------------------------------------------------------------
+# Pictures
+# ---------------------------------------------------------------------------
+
+
+class Picture:
+    """An RGB picture of the screen, as ImageMagick's import writes it (PPM)."""
+
+    def __init__(self, data):
+        # "P6 <width> <height> <maxval>", one whitespace byte, then the pixels.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        if header is None or int(header.group(3)) != 255:
+            raise ValueError("not an 8-bit PPM picture")
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.pixels = data[header.end():header.end() + 3 * self.width * self.height]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, x, y, width, height):
+        """The pixels of a rectangle, row by row, as bytes; for comparing areas."""
+        rows = []
+        for row in range(y, y + height):
+            i = 3 * (row * self.width + x)
+            rows.append(self.pixels[i:i + 3 * width])
+        return b"".join(rows)
+
+    def colours(self, x, y, width, height):
+        """How often each colour occurs in a rectangle."""
+        counts = {}
+        data = self.region(x, y, width, height)
+        for i in range(0, len(data), 3):
+            colour = tuple(data[i:i + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+        return counts
+
+
+def rgb_of(colorref):
+    """A colour of the program (0x00BBGGRR) as (red, green, blue)."""
+    return (colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF)
+
+
+# ---------------------------------------------------------------------------
+# The X server, its window manager, and driving windows
+# ---------------------------------------------------------------------------
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+
+
+class Display:
+    """An Xvfb of its own with openbox on it, and the X tools to drive it."""
+
+    def __init__(self, processes, home):
+        self.processes = processes
+        self.home = home
+        self.number = self._start_server()
+        self.env = self._environment()
+        self._wait_until_answering()
+        self._start_window_manager()
+
+    # ---- setting up ----
+
+    def _start_server(self):
+        # Xvfb tries display numbers itself until it finds a free one and then
+        # writes that number to the descriptor; so tests running side by side
+        # never meet on one display.
+        reader, writer = os.pipe()
+        try:
+            self.server = self.processes.start(
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+                 "-nolisten", "tcp", "-noreset"], dict(os.environ), "xvfb", pass_fds=(writer,))
+        finally:
+            os.close(writer)
+        number = b""
+        deadline = time.monotonic() + 20
+        try:
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([reader], [], [], remaining)[0]:
+                    raise AssertionError("Xvfb did not start (see xvfb.log)")
+                chunk = os.read(reader, 16)
+                if not chunk:
+                    raise AssertionError("Xvfb ended at start-up (see xvfb.log)")
+                number += chunk
+        finally:
+            os.close(reader)
+        return int(number)
+
+    def _environment(self):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("LC_", "QT_", "XDG_", "FAKETIME", "WAYLAND"))
+               and key not in ("LANG", "LANGUAGE", "LD_PRELOAD", "XAUTHORITY", "SESSION_MANAGER", "TZ")}
+        env.update({
+            "DISPLAY": ":%d" % self.number,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "LANG": "C.UTF-8",
+            "TZ": "UTC",
+            "QT_QPA_PLATFORM": "xcb",
+        })
+        return env
+
+    def _wait_until_answering(self):
+        def answers():
+            return subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+        wait_for(answers, 20, "the X server :%d to answer" % self.number)
+
+    def _start_window_manager(self):
+        self.window_manager = self.processes.start(["openbox", "--sm-disable"], self.env, "openbox")
+
+        def managed():
+            out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            return "window id #" in out
+        wait_for(managed, 20, "openbox to manage the display")
+
+    # ---- tools ----
+
+    def run(self, *argv, check=True, timeout=15, input=None):
+        done = subprocess.run(argv, env=self.env, input=input, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=timeout)
+        if check and done.returncode != 0:
+            raise AssertionError("%s failed: %s" % (" ".join(argv), done.stderr.decode(errors="replace").strip()))
+        return done.stdout.decode(errors="replace")
+
+    # ---- windows ----
+
+    def windows(self, title, visible=True):
+        """The windows whose title is exactly title."""
+        argv = ["xdotool", "search"]
+        if visible:
+            argv.append("--onlyvisible")
+        argv += ["--name", "^" + re.escape(title) + "$"]
+        out = self.run(*argv, check=False)
+        return [int(line) for line in out.split()]
+
+    def wait_window(self, title, timeout=10, exclude=()):
+        """Waits for a visible window with this title, other than those in exclude."""
+        def found():
+            ids = [w for w in self.windows(title) if w not in exclude]
+            return ids[0] if ids else None
+        return wait_for(found, timeout, "a window titled %r" % title)
+
+    def wait_gone(self, window, timeout=10, what=None):
+        wait_for(lambda: not self.is_viewable(window), timeout, what or "window %#x to close" % window)
+
+    def is_viewable(self, window):
+        out = self.run("xwininfo", "-id", str(window), check=False)
+        return "Map State: IsViewable" in out
+
+    def geometry(self, window):
+        """Position (on the screen) and size of a window's own area, without the manager's frame."""
+        out = self.run("xwininfo", "-id", str(window))
+        value = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            value[key] = int(re.search(r"%s:\s*(-?\d+)" % re.escape(key), out).group(1))
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+
+    def frame_extents(self, window):
+        """The window manager's frame around a window: left, right, top, bottom."""
+        out = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
+        match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return tuple(int(v) for v in match.groups()) if match else (0, 0, 0, 0)
+
+    def property(self, window, name):
+        return self.run("xprop", "-id", str(window), name, check=False)
+
+    def is_minimized(self, window):
+        return "window state: Iconic" in self.property(window, "WM_STATE")
+
+    def active_window(self):
+        out = self.run("xdotool", "getactivewindow", check=False).strip()
+        return int(out) if out else None
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+        wait_for(lambda: self.active_window() == window, 5, "window %#x to become active" % window)
+
+    # ---- input ----
+
+    def key(self, *keys):
+        """Presses keys (xdotool names: "alt+a", "Return") in the window that has the focus."""
+        self.run("xdotool", "key", "--delay", "40", *keys)
+
+    def click(self, window, x, y, button=1, repeat=1):
+        """Clicks at x, y relative to the window's own area."""
+        # One xdotool call: the server takes the move and the click in order.
+        # (Its --sync would wait for ever when the pointer is already there.)
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
+                 "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    def type_text(self, text):
+        """Enters text into the focused edit, replacing what it holds, and
+        checks what arrived.
+
+        Plain ASCII is typed key by key.  Other characters (kana, kanji) are
+        not on the keyboard map; xdotool would type them by binding a spare
+        key code to each for a moment, and the program then loses the first
+        of them now and then and, after a long run of such bindings, takes a
+        click into another edit without moving the keyboard focus there for
+        a while.  So those texts come in through the clipboard and Ctrl+V,
+        the way an input method hands over what it has composed."""
+        for _attempt in range(3):
+            if text.isascii():
+                self.key("ctrl+a", "BackSpace")
+                self.run("xdotool", "type", "--delay", "20", text)
+                arrived = self.copy_field()
+            else:
+                with self.holding_clipboard(text) as holder:
+                    # The copy after the paste takes the clipboard over from
+                    # xclip, which then ends: so the paste is done, and the
+                    # clipboard holds what the edit holds.
+                    self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
+                    arrived = self._copied(holder)
+            if arrived == text:
+                return
+        raise AssertionError("could not enter %r; the field holds %r" % (text, arrived))
+
+    # ---- clipboard ----
+
+    def clipboard(self):
+        done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=5)
+        return done.stdout.decode("utf-8", errors="replace") if done.returncode == 0 else None
+
+    @contextlib.contextmanager
+    def holding_clipboard(self, text):
+        """Has xclip own the clipboard with text until someone else takes it."""
+        source = os.path.join(self.home, "clipboard.txt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(text)
+        holder = self.processes.start(["xclip", "-quiet", "-selection", "clipboard", "-i"], self.env, "xclip",
+                                      stdin=source)
+        try:
+            wait_for(lambda: self.clipboard() == text, 5, "xclip to hold the clipboard")
+            yield holder
+        finally:
+            self.processes.end(holder)
+
+    def _copied(self, holder):
+        """What the program copied after the keys just sent: None when it took
+        the clipboard over from holder within a few seconds."""
+        try:
+            wait_for(lambda: holder.poll() is not None, 3, "the program to take the clipboard")
+        except AssertionError:
+            return None
+        return self.clipboard()
+
+    def copy_field(self):
+        """The text of the focused edit, selected whole and copied to the
+        clipboard; None when nothing was copied (an empty edit copies nothing)."""
+        with self.holding_clipboard("\u2400 nothing copied \u2400") as holder:
+            self.key("ctrl+a", "ctrl+c")
+            return self._copied(holder)
+
+    # ---- pictures ----
+
+    def screenshot(self, path):
+        self.run("import", "-window", "root", path, check=False, timeout=30)
+
+    def picture(self):
+        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30)
+        return Picture(done.stdout)
+
+
+# ---------------------------------------------------------------------------
+# The program
+# ---------------------------------------------------------------------------
+
+MAIN_TITLE = "ドーンコール"
+ADD_TITLE = "実行ファイルの追加"
+EDIT_TITLE = "実行ファイルの編集"
+DEFAULT_CAPTION = "エラー"
+
+# The program's windows are laid out in dialog units; with the system font's
+# base units of 8 x 16 pixels one unit is 2 pixels across and 2 pixels down.
+def dlu(x, y):
+    return 2 * x, 2 * y
+
+
+# The main window's menu bar stands above its client area.
+MENU_BAR_HEIGHT = 20
+
+
+class Program:
+    """One copy of the executable in a folder of its own, and its runs."""
+
+    def __init__(self, display, processes, folder, runtime):
+        self.display = display
+        self.processes = processes
+        self.folder = folder
+        self.runtime = runtime
+        self.path = os.path.join(folder, "dawncall")
+        self.profile = os.path.join(folder, "dawncall.PFB")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy2(Config.program, self.path)
+        self.process = None
+        self.started_at = None
+        self.fake_start = None
+        self.main_window = None
+
+    def environment(self, fake_time=None):
+        env = dict(self.display.env)
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        if fake_time is not None:
+            env["LD_PRELOAD"] = faketime_library()
+            env["FAKETIME"] = "@" + fake_time
+            env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        return env
+
+    def start(self, fake_time=None, name="dawncall"):
+        """Starts the program as a person does, from its folder; fake_time
+        ("2026-12-16 07:29:50") is where its clock starts, then runs on."""
+        self.started_at = time.monotonic()
+        self.fake_start = fake_time
+        self.process = self.processes.start([self.path], self.environment(fake_time), name, cwd=self.folder)
+        return self.process
+
+    def fake_seconds(self):
+        """Seconds since the start, which is how far the program's clock has run."""
+        return time.monotonic() - self.started_at
+
+    def wait_fake_seconds(self, seconds):
+        """Waits until the program's clock has run this far from its start."""
+        remaining = seconds - self.fake_seconds()
+        if remaining > 0:
+            time.sleep(remaining)
+
+    def wait_main_window(self, timeout=15):
+        self.main_window = self.display.wait_window(MAIN_TITLE, timeout)
+        return self.main_window
+
+    def wait_exit(self, timeout=10, process=None):
+        process = process or self.process
+        try:
+            return process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s did not end within %d s" % (process.name, timeout))
+
+    def read_profile(self):
+        with open(self.profile, "rb") as f:
+            return f.read()
+
+    def write_profile(self, data):
+        with open(self.profile, "wb") as f:
+            f.write(data)
+
+    # ---- the main window, by its controls ----
+
+    def click_main(self, x_units, y_units, repeat=1):
+        """Clicks at a point of the main window's client area, in dialog units."""
+        x, y = dlu(x_units, y_units)
+        self.display.click(self.main_window, x, MENU_BAR_HEIGHT + y, repeat=repeat)
+
+    def press_watch(self):
+        # The watch button stands at 140, 80 and is 50 x 15 units.
+        self.click_main(165, 87)
+
+    def click_list_line(self, line, repeat=1):
+        """Clicks on a line of the list (at 8, 16 in units; its lines are LIST_LINE_HEIGHT pixels)."""
+        x, y = dlu(8, 16)
+        self.display.click(self.main_window, x + 40, MENU_BAR_HEIGHT + y + 1 + LIST_LINE_HEIGHT * line + 8,
+                           repeat=repeat)
+
+    def main_client_origin(self):
+        x, y, _w, _h = self.display.geometry(self.main_window)
+        return x, y + MENU_BAR_HEIGHT
+
+    def view(self):
+        """The main window as it stands on the screen now."""
+        return MainView(self.display.picture(), self.main_client_origin())
+
+
+# Height in pixels of one line of the main window's list (the system font).
+LIST_LINE_HEIGHT = 16
+
+
+class MainView:
+    """What the main window shows, read from a picture of the screen.
+
+    The count label (a static control at 104, 4, 28 x 8 units) draws its
+    five characters right-aligned in cells of 8 pixels.  Without reading
+    the characters, two cells that show the same character are equal pixel
+    for pixel, so the label's pattern of equal and different cells tells
+    "00/30" from "01/30" or "13/30"; and a label drawn earlier tells
+    whether the label is back to what it was.
+
+    The list (8, 16, 124 x 80 units) draws its lines LIST_LINE_HEIGHT
+    pixels high inside its one-pixel border, left of its scroll bar."""
+
+    LABEL_RIGHT, LABEL_TOP, CELL_WIDTH, CELL_HEIGHT = 264, 8, 8, 16
+    LIST_LEFT, LIST_TOP, LIST_TEXT_WIDTH, VISIBLE_LINES = 17, 33, 230, 9
+
+    def __init__(self, picture, origin):
+        self.picture = picture
+        self.x, self.y = origin
+
+    def label_cells(self):
+        left = self.x + self.LABEL_RIGHT - 5 * self.CELL_WIDTH
+        return [self.picture.region(left + i * self.CELL_WIDTH, self.y + self.LABEL_TOP, self.CELL_WIDTH,
+                                    self.CELL_HEIGHT) for i in range(5)]
+
+    def label_pattern_mismatches(self, text):
+        """The pairs of cells whose equality differs from that of text's characters."""
+        cells = self.label_cells()
+        wrong = []
+        for i in range(5):
+            for j in range(i + 1, 5):
+                if (cells[i] == cells[j]) != (text[i] == text[j]):
+                    wrong.append((i, j))
+        return wrong
+
+    def line_band(self, line):
+        return (self.x + self.LIST_LEFT, self.y + self.LIST_TOP + line * LIST_LINE_HEIGHT, self.LIST_TEXT_WIDTH,
+                LIST_LINE_HEIGHT)
+
+    def line_has_text(self, line):
+        """A line shows something when its band is not of one colour."""
+        return len(self.picture.colours(*self.line_band(line))) > 1
+
+    def lines_with_text(self):
+        return [line for line in range(self.VISIBLE_LINES) if self.line_has_text(line)]
+
+
+class Dialog:
+    """A dialog of the program, clicked at by its template's dialog units."""
+
+    def __init__(self, display, window):
+        self.display = display
+        self.window = window
+
+    def click(self, x_units, y_units, repeat=1):
+        x, y = dlu(x_units, y_units)
+        self.display.click(self.window, x, y, repeat=repeat)
+
+    def read_edit(self, x_units, y_units):
+        """The text of the edit control whose top-left corner is at x, y units."""
+        self.click(x_units + 4, y_units + 6)
+        return self.display.copy_field()
+
+
+# Controls of the entry editor, as its template places them (units).
+class Regist:
+    TITLE = (88, 8)
+    COMMAND = (88, 24)
+    PARAMS = (88, 40)
+    WORKDIR = (88, 56)
+    HOUR_LEFT = (70, 108)     # the arrows of scroll bar 1015 at 68, 104 (20 x 8)
+    HOUR_RIGHT = (86, 108)
+    MINUTE_LEFT = (94, 108)   # and of 1016 at 92, 104
+    MINUTE_RIGHT = (110, 108)
+    MINIMIZED = (124, 101)    # the box of check box 1013 at 120, 96
+    SIGNAL = (124, 113)       # and of 1014 at 120, 108
+    OK = (105, 131)
+    CANCEL = (161, 131)
+
+
+# ---------------------------------------------------------------------------
+# The profile file
+# ---------------------------------------------------------------------------
+
+MAGIC = b"PROFILE\0"
+ENTRY = struct.Struct("<48s128s128s128s5h")
+SETTINGS = struct.Struct("<4h2I16I")
+SLOTS = 30
+PROFILE_SIZE = len(MAGIC) + SLOTS * ENTRY.size + SETTINGS.size
+assert ENTRY.size == 442 and SETTINGS.size == 80 and PROFILE_SIZE == 13348
+
+DEFAULT_SETTINGS = dict(watchInterval=5, signalPosition=2, autoErase=1, eraseSeconds=3,
+                        signalTextColor=0x00FF8080, signalBackColor=0x00800000,
+                        customColors=[0x00FFFFFF] * 16)
+
+ENTRY_FIELDS = ("title", "command", "params", "workDir", "day", "hour", "minute", "startMinimized", "timeSignal")
+
+
+def text_field(value):
+    """A text field's bytes: str in CP932, bytes as they are."""
+    return value.encode("cp932") if isinstance(value, str) else value
+
+
+def entry_bytes(title="", command="", params="", workDir="", day=7, hour=0, minute=0, startMinimized=0,
+                timeSignal=0):
+    return ENTRY.pack(text_field(title), text_field(command), text_field(params), text_field(workDir),
+                      day, hour, minute, startMinimized, timeSignal)
+
+
+def settings_bytes(**changes):
+    s = dict(DEFAULT_SETTINGS)
+    s.update(changes)
+    return SETTINGS.pack(s["watchInterval"], s["signalPosition"], s["autoErase"], s["eraseSeconds"],
+                         s["signalTextColor"], s["signalBackColor"], *s["customColors"])
+
+
+def profile_bytes(entries=(), settings=None):
+    """A whole profile file: entries are dicts of entry_bytes' fields, in slot order."""
+    slots = [entry_bytes(**e) for e in entries]
+    slots += [bytes(ENTRY.size)] * (SLOTS - len(slots))
+    return MAGIC + b"".join(slots) + (settings if settings is not None else settings_bytes())
+
+
+def slot_bytes(profile, slot):
+    start = len(MAGIC) + slot * ENTRY.size
+    return profile[start:start + ENTRY.size]
+
+
+def slot_fields(profile, slot):
+    """A slot's fields; texts as the raw field bytes (NUL padding included)."""
+    return dict(zip(ENTRY_FIELDS, ENTRY.unpack(slot_bytes(profile, slot))))
+
+
+def describe_slot(profile, slot):
+    """A slot's fields for a failure message: texts up to their 0 byte, and
+    a note when bytes other than 0 follow it."""
+    fields = slot_fields(profile, slot)
+    for name in ENTRY_FIELDS[:4]:
+        text, _nul, rest = fields[name].partition(b"\0")
+        fields[name] = text + (b" (+ bytes after the end)" if rest.strip(b"\0") else b"")
+    return fields
+
+
+def settings_of(profile):
+    return profile[len(MAGIC) + SLOTS * ENTRY.size:]
+
+
+# ---------------------------------------------------------------------------
+# The test case
+# ---------------------------------------------------------------------------
+
+
+def _with_screenshot(method):
+    @functools.wraps(method)
+    def run(self):
+        try:
+            method(self)
+        except unittest.SkipTest:
+            raise
+        except BaseException as error:
+            where = self.leave_evidence()
+            note = "%s\n(screenshot of the display: %s)" % (error, where)
+            if isinstance(error, AssertionError):
+                raise self.failureException(note) from error
+            raise RuntimeError(note) from error
+    return run
+
+
+class ProgramTest(unittest.TestCase):
+    """A test with its own display, window manager and copy of the program."""
+
+    def __init_subclass__(cls, **kwargs):
+        super().__init_subclass__(**kwargs)
+        for name, value in list(vars(cls).items()):
+            if name.startswith("test") and callable(value):
+                setattr(cls, name, _with_screenshot(value))
+
+    def setUp(self):
+        self.output = os.path.join(Config.output, self._testMethodName)
+        os.makedirs(self.output, exist_ok=True)
+        self.scratch = tempfile.mkdtemp(prefix="dawncall-e2e-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+        self.processes = Processes(self.output)
+        self.addCleanup(self.processes.stop_all)
+        home = self.folder("home")
+        runtime = self.folder("runtime")
+        os.chmod(runtime, 0o700)
+        self.display = Display(self.processes, home)
+        self.program = Program(self.display, self.processes, self.folder("app"), runtime)
+
+    def folder(self, name):
+        path = os.path.join(self.scratch, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def leave_evidence(self):
+        """Keeps a screenshot and the profile file for a failed test; returns the screenshot's path."""
+        path = os.path.join(self.output, "failure.png")
+        try:
+            self.display.screenshot(path)
+        except Exception as error:  # the evidence must not hide the failure
+            path = "none taken (%s)" % error
+        try:
+            if os.path.exists(self.program.profile):
+                shutil.copy2(self.program.profile, self.output)
+        except Exception:
+            pass
+        return path
+
+    # ---- helpers shared by the scenarios ----
+
+    def script(self, name, body):
+        """An executable shell script of the test's own."""
+        path = os.path.join(self.folder("bin"), name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(path, 0o755)
+        return path
+
+    def recorder(self, name, log):
+        """A program that appends one line per run: its arguments, each in
+        brackets, and its working directory."""
+        return self.script(name, 'for a in "$@"; do printf "[%%s]" "$a"; done >> "%s"\n'
+                                 'printf " in %%s\\n" "$(pwd)" >> "%s"\n' % (log, log))
+
+    def assertProfileEqual(self, actual, expected, what="the profile file"):
+        """Compares two profile files and names the first difference by slot and field."""
+        if actual == expected:
+            return
+        self.assertEqual(len(actual), len(expected), "%s: size" % what)
+        first = next(i for i in range(len(actual)) if actual[i] != expected[i])
+        if first < len(MAGIC):
+            place = "the magic"
+        elif first < len(MAGIC) + SLOTS * ENTRY.size:
+            slot = (first - len(MAGIC)) // ENTRY.size
+            place = "slot %d: %r, expected %r" % (slot, describe_slot(actual, slot), describe_slot(expected, slot))
+        else:
+            place = "the settings: %r, expected %r" % (settings_of(actual), settings_of(expected))
+        self.fail("%s differs first at byte %d, in %s" % (what, first, place))
