@@ -9,9 +9,8 @@ static const char VersionText[] = "1.10";
 static const char VersionFormat[] = "%s Ver.%s";
 static const char CreditLine[] = "Linux デスクトップ版 - 毎日の予定をお知らせします";
 
-// One buffer holds the version line and then the credit line.  The version
-// line is the 12-byte title with 9 bytes more; the credit line is checked
-// here, 0 byte included.
+// One buffer holds the version line (22 bytes with its 0 byte) and then the
+// credit line, which the compiler checks to fit.
 static const int LineBufferSize = 130;
 static_assert(sizeof CreditLine <= LineBufferSize);
 

@@ -220,7 +220,7 @@ void SetUpFileDialog(QFileDialog& dialog, const OPENFILENAME* ofn, const std::ve
     dialog.selectNameFilter(names.value(first));
     proxy->Use(filters[(size_t)first]);
     QObject::connect(&dialog, &QFileDialog::filterSelected, proxy, [&dialog, proxy, filters](const QString& name) {
-        qsizetype i = FilterIndex(dialog, name); fprintf(stderr, "DEBUG filterSelected [%s] %d\n", qPrintable(name), (int)i);
+        qsizetype i = FilterIndex(dialog, name);
         if (i >= 0 && (size_t)i < filters.size())
             proxy->Use(filters[(size_t)i]);
     });
@@ -313,10 +313,13 @@ BOOL GetOpenFileName(OPENFILENAME* ofn)
     QStringList chosen = dialog.selectedFiles();
     if (dialog.result() != QDialog::Accepted || chosen.isEmpty())
         return FALSE;
+    if (!ReturnFile(ofn, chosen.first(), dialog.windowTitle()))
+        return FALSE;
+    // The filter in force at the end, counted as the program counts them.
     qsizetype index = FilterIndex(dialog, dialog.selectedNameFilter());
     if (index >= 0)
         ofn->nFilterIndex = custom ? (DWORD)index : (DWORD)index + 1;
-    return ReturnFile(ofn, chosen.first(), dialog.windowTitle());
+    return TRUE;
 }
 
 BOOL ChooseColor(CHOOSECOLOR* cc)

@@ -174,6 +174,9 @@ QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent)
     bar->setNativeMenuBar(false);
     bar->setFont(gdi::SystemFont());
     bar->setFixedHeight(GetSystemMetrics(SM_CYMENU));
+    // The original menu bar is one 16-pixel text line with a little room:
+    // Qt's default padding would not fit its items into that height.
+    bar->setStyleSheet(QStringLiteral("QMenuBar { padding: 0px; } QMenuBar::item { padding: 1px 6px; margin: 0px; }"));
     AddItems(bar, hwnd, menu);
     return bar;
 }

@@ -71,7 +71,6 @@ TEST_F(AboutBox, WritesTheVersionLineAndTheCreditLineOverTheTemplates)
         EXPECT_EQ(DialogBoxIndirectParam(0, t, 0, ABOUTWNDPROC, 0), 1);
         EXPECT_EQ(version, "ドーンコール Ver.1.10");
         EXPECT_EQ(credit, "Linux デスクトップ版 - 毎日の予定をお知らせします");
-        EXPECT_LE(credit.size(), 129u);
         EXPECT_TRUE(okHasFocus);
         EXPECT_FALSE(stillOpen);
     }

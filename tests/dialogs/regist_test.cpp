@@ -694,6 +694,17 @@ TEST_F(EntryEditor, CancelEscAndCloseLeaveTheSlotUntouched)
     }
 }
 
+TEST_F(EntryEditor, ASlotOutsideTheTableOpensNothing)
+{
+    for (int16_t slot : {-1, 30}) {
+        editMode = 0;
+        editSlot = slot;
+        win16test::ClearModalLog();
+        EXPECT_EQ(Run({}), -1) << slot;
+        EXPECT_TRUE(win16test::ModalLog().empty()) << slot;
+    }
+}
+
 // ---- drops ----
 
 TEST_F(EntryEditor, ADropPutsOnlyItsFirstFileIntoTheCommand)

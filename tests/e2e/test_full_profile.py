@@ -53,8 +53,12 @@ class FullProfile(harness.ProgramTest):
 
     def wait_saved(self, previous):
         profile = self.program.profile
-        return wait_for(lambda: os.stat(profile).st_mtime_ns != previous and self.program.read_profile(), 10,
-                        "the profile file to be saved")
+        def saved():
+            if os.stat(profile).st_mtime_ns == previous:
+                return None
+            data = self.program.read_profile()
+            return data if len(data) == harness.PROFILE_SIZE else None
+        return wait_for(saved, 10, "the profile file to be saved")
 
     def test_shows_every_kind_of_entry_and_saves_only_what_changed(self):
         program, display = self.program, self.display

@@ -6,8 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -24,6 +27,14 @@ using win16test::ModalKind;
 
 const char kTitle[] = "実行ファイルの参照";
 const char kFilter[] = "実行ファイル\0*.exe;*.com;*.pif;*.bat\0全てのファイル\0*.*\0";
+
+QWidget* OpenFileDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QFileDialog*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
 
 LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -199,6 +210,23 @@ TEST_F(CommonDialogs, APathTheProgramCannotTakeIsRefusedWithAMessage)
     OPENFILENAME ofn = Record(file, (DWORD)Cp932(fitting).size() + 1);
     EXPECT_TRUE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST_F(CommonDialogs, TheDialogTakesKeysWhileItsOwnerIsDisabled)
+{
+    bool closedByEscape = false;
+    Answer([&](const win16test::Modal&) {
+        QWidget* dialog = OpenFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &escape);
+        closedByEscape = OpenFileDialog() == nullptr;
+    });
+    char file[260] = "";
+    OPENFILENAME ofn = Record(file, sizeof file);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_TRUE(closedByEscape);
 }
 
 TEST_F(CommonDialogs, WhatIsNotOfferedFailsAtOnce)

@@ -2,7 +2,7 @@
 // and writes as CP932.
 //
 // What the user puts in goes through one gate, a validator, whatever way it
-// comes: typed keys, a paste, a drop, the commit of an input method.  The
+// comes: typed keys, a paste, the commit of an input method.  The
 // gate keeps two rules of the original platform:
 //   - the text never takes more CP932 bytes than EM_LIMITTEXT allows; what
 //     does not fit is cut at the last whole character that does, so a

@@ -145,6 +145,7 @@ bool SelectFileFilter(int index)
     // What the combo box does when the user picks an entry of its list.
     types->setCurrentIndex(index);
     emit types->activated(index);
+    emit types->textActivated(types->itemText(index));
     return types->currentIndex() == index;
 }
 

@@ -61,8 +61,14 @@ void PressKey(HWND hwnd, int virtualKey, bool alt, bool shift)
         mods |= Qt::AltModifier;
     if (shift)
         mods |= Qt::ShiftModifier;
-    QKeyEvent press(QEvent::KeyPress, qtKey, mods);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, mods);
+    // A typed key carries its character, as the desktop delivers it.
+    QString text;
+    if (virtualKey >= 'A' && virtualKey <= 'Z' && !alt)
+        text = QChar(shift ? virtualKey : virtualKey - 'A' + 'a');
+    else if (virtualKey == VK_SPACE && !alt)
+        text = QStringLiteral(" ");
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr || target->window() != w->client->window())
         target = w->client;

@@ -1,0 +1,71 @@
+"""A file dragged from another program onto the main window: the editor
+opens in add mode with the file's path as its command, and OK stores it."""
+import os
+import time
+
+import harness
+from harness import ADD_TITLE, Config, Dialog, Regist, wait_for
+
+SOURCE_TITLE = "e2e drag source"
+
+
+class Drop(harness.ProgramTest):
+
+    def drag(self, source, target, target_point):
+        """Presses the mouse on the drag source and lets go over a point of the target window."""
+        display = self.display
+        sx, sy, sw, sh = display.geometry(source)
+        tx, ty, _tw, _th = display.geometry(target)
+        start = (sx + sw // 2, sy + sh // 2)
+        end = (tx + target_point[0], ty + target_point[1])
+        display.run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+        # The drag moves on in steps, as a hand does, so that both sides see
+        # it enter, cross and reach the target.
+        steps = 12
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            display.run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.05)
+        display.run("xdotool", "mouseup", "1")
+
+    def drag_outcome(self):
+        """The action the drag source last reported, if any."""
+        with open(os.path.join(self.output, "drag-source.log")) as log:
+            actions = [line for line in log.read().split() if line in ("copy", "move", "link", "ignore")]
+        return actions[-1] if actions else None
+
+    def test_dropped_file_becomes_the_new_entrys_command(self):
+        if Config.drag_source is None:
+            self.skipTest("no drag source given")
+        program, display = self.program, self.display
+        dropped = self.script("dropped job.sh", "exit 0\n")
+        program.start()
+        main = program.wait_main_window()
+        source_process = self.processes.start([Config.drag_source, "20", "20", dropped], program.environment(),
+                                              "drag-source")
+        source = display.wait_window(SOURCE_TITLE)
+
+        # Let go over the middle of the list.
+        x, y = harness.dlu(70, 56)
+        self.drag(source, main, (x, harness.MENU_BAR_HEIGHT + y))
+
+        editor = Dialog(display, display.wait_window(ADD_TITLE))
+        display.activate(editor.window)
+        self.assertEqual(editor.read_edit(*Regist.COMMAND), dropped)
+        editor.click(Regist.TITLE[0] + 4, Regist.TITLE[1] + 6)
+        display.type_text("ドロップ")
+        editor.click(*Regist.OK)
+        display.wait_gone(editor.window, what="the editor to close on OK")
+
+        saved = wait_for(lambda: os.path.exists(program.profile) and program.read_profile(), 10,
+                         "the profile file to be saved")
+        self.assertProfileEqual(saved, harness.profile_bytes([dict(title="ドロップ", command=dropped)]))
+        # The drag source hears that its file was taken.
+        outcome = wait_for(lambda: self.drag_outcome(), 5, "the drag to end")
+        self.assertIn(outcome, ("copy", "move", "link"))
+        self.assertIsNone(source_process.poll())
+
+
+if __name__ == "__main__":
+    harness.main()
