@@ -31,21 +31,21 @@ int Unexpected(const Modal& modal)
     ADD_FAILURE() << "unexpected " << KindName(modal.kind) << ": " << Utf8(modal.text) << modal.templateName;
     if (modal.kind == ModalKind::DialogBox)
         EndDialog(modal.hwnd, -1);
+    if (modal.kind == ModalKind::OpenFileName || modal.kind == ModalKind::ChooseColor)
+        CancelCommonDialog();
     return IDCANCEL;
 }
 
-// The offscreen platform says so each time a window is raised; that is
-// noise in a test's output.
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// The offscreen platform says what it cannot do each time a window is
+// raised or a popup grabs the keyboard; that is noise in a test's output.
+void QuietHandler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    if (message.contains(QLatin1String("does not support raise()")) ||
-        message.contains(QLatin1String("does not support activateWindow()")))
-        return;
-    static QtMessageHandler previous = nullptr;
-    if (previous)
-        previous(type, context, message);
-    else
-        fprintf(stderr, "%s\n", qPrintable(message));
+    static const char* const noise[] = {"does not support raise()", "does not support activateWindow()",
+                                        "does not support grabbing", "does not support propagateSizeHints()"};
+    for (const char* n : noise)
+        if (message.contains(QLatin1String(n)))
+            return;
+    fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 }  // namespace
@@ -56,6 +56,9 @@ void InitForTests(int* argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietHandler);
+    // Qt keeps custom colours and recent folders in its settings file: the
+    // tests keep theirs away from the user's.
+    UseTemporaryQtSettings();
     win16::InitApplication(argc, argv);
     win16::hooks::SetRealTimers(false);
     win16::hooks::SetShellRecording(true);
