@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "dialogs/scrollrule.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
 #include "schedule/profile.h"
@@ -31,69 +32,26 @@ static const int AutoEraseGroup[] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_
 
 static const char SampleText[] = "表示サンプル";
 
-namespace {
-
-// How a scroll code moves a value: by a step, to the released thumb's
-// position, or not at all.
-enum class Move { Step, Thumb, None };
-
-struct ScrollRule {
-    UINT code;
-    Move move;
-    int16_t delta;      // change of a step, negative toward the low limit
-    int16_t threshold;  // at or beyond it, in the step's direction, the step ...
-    int16_t atLimit;    // ... gives this value instead, or is Refused
-};
-
-}  // namespace
-
-static const int16_t Refused = INT16_MIN;  // the step changes nothing at all
 
 // The erase time's scroll codes.  A line step at a limit is refused
 // outright, while a page step near one stops at it.  Only the released thumb
 // sets the value directly; while it is dragged the number stays, and Home,
 // End and the end of scrolling do nothing.
 static const ScrollRule EraseSecondsRules[] = {
-    // code            move         delta  threshold  atLimit
-    {SB_LINEUP,        Move::Step,  -1,    2,         Refused},
-    {SB_LINEDOWN,      Move::Step,  +1,    10,        Refused},
-    {SB_PAGEUP,        Move::Step,  -2,    3,         2},
-    {SB_PAGEDOWN,      Move::Step,  +2,    9,         10},
-    {SB_THUMBPOSITION, Move::Thumb, 0,     0,         0},
-    {SB_THUMBTRACK,    Move::None,  0,     0,         0},
-    {SB_TOP,           Move::None,  0,     0,         0},
-    {SB_BOTTOM,        Move::None,  0,     0,         0},
-    {SB_ENDSCROLL,     Move::None,  0,     0,         0},
+    // code            move               delta  threshold  atLimit
+    {SB_LINEUP,        ScrollMove::Step,  -1,    2,         ScrollRefused},
+    {SB_LINEDOWN,      ScrollMove::Step,  +1,    10,        ScrollRefused},
+    {SB_PAGEUP,        ScrollMove::Step,  -2,    3,         2},
+    {SB_PAGEDOWN,      ScrollMove::Step,  +2,    9,         10},
+    {SB_THUMBPOSITION, ScrollMove::Thumb, 0,     0,         0},
+    {SB_THUMBTRACK,    ScrollMove::None,  0,     0,         0},
+    {SB_TOP,           ScrollMove::None,  0,     0,         0},
+    {SB_BOTTOM,        ScrollMove::None,  0,     0,         0},
+    {SB_ENDSCROLL,     ScrollMove::None,  0,     0,         0},
 };
 
 static const int16_t LowestEraseSeconds = 2;
 static const int16_t HighestEraseSeconds = 10;
-
-// Sets value to the new erase time for a scroll code; false when nothing is
-// to change.
-static bool EraseSecondsAfter(UINT scrollCode, WORD position, int16_t* value)
-{
-    for (const ScrollRule& rule : EraseSecondsRules) {
-        if (rule.code != scrollCode)
-            continue;
-        switch (rule.move) {
-        case Move::Thumb:
-            // The bar maps the thumb into its range; the value is taken as
-            // it comes.
-            *value = (int16_t)position;
-            return true;
-        case Move::Step: {
-            bool atLimit = rule.delta < 0 ? pendingEraseSeconds <= rule.threshold
-                                          : pendingEraseSeconds >= rule.threshold;
-            *value = atLimit ? rule.atLimit : (int16_t)(pendingEraseSeconds + rule.delta);
-            return *value != Refused;
-        }
-        case Move::None:
-            return false;
-        }
-    }
-    return false;
-}
 
 static void ShowEraseSeconds(HWND hDlg)
 {
@@ -107,7 +65,8 @@ void ScrollEraseSeconds(HWND hDlg, UINT scrollCode, WORD position, HWND scrollBa
     if (GetWindowWord(scrollBar, GWW_ID) != IDC_ERASE_SCROLL)
         return;
     int16_t value;
-    if (!EraseSecondsAfter(scrollCode, position, &value))
+    const int rules = (int)(sizeof EraseSecondsRules / sizeof *EraseSecondsRules);
+    if (!ApplyScrollRule(EraseSecondsRules, rules, scrollCode, position, pendingEraseSeconds, &value))
         return;
     pendingEraseSeconds = value;
     SetScrollPos(GetDlgItem(hDlg, IDC_ERASE_SCROLL), SB_CTL, pendingEraseSeconds, TRUE);

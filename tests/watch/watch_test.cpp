@@ -40,15 +40,7 @@ class Watch : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = PlainProc;
-            wc.lpszClassName = "WATCHTEST";
-            RegisterClass(&wc);
-            registered = true;
-        }
-        hwnd = CreateWindow("WATCHTEST", "", WS_POPUP | WS_CAPTION, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        hwnd = win16test::CreateTestWindow("WATCHTEST", PlainProc, 100, 100);
         memset(table, 0, sizeof table);
         RegistTable = table;
         ProfileSettings = defaults;

@@ -50,17 +50,7 @@ class Buttons : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ParentProc;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = "BUTTONTEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
-        parent = CreateWindow("BUTTONTEST", "buttons", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 420, 300, 0, 0, 0,
-                              nullptr);
+        parent = win16test::CreateTestWindow("BUTTONTEST", ParentProc, 420, 300);
         ASSERT_NE(parent, 0);
         win16test::RunPendingMessages();
         commands.clear();

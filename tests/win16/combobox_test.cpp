@@ -42,17 +42,7 @@ class ComboBox : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ParentProc;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = "COMBOTEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
-        parent = CreateWindow("COMBOTEST", "combo", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 150, 0, 0, 0,
-                              nullptr);
+        parent = win16test::CreateTestWindow("COMBOTEST", ParentProc, 200, 150);
         ASSERT_NE(parent, 0);
         combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 32,
                              16, 48, kTemplateHeight, parent, (HMENU)kComboId, 0, nullptr);

@@ -47,16 +47,7 @@ protected:
 
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = OwnerProc;
-            wc.lpszClassName = "COMMDLGTEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
-        owner = CreateWindow("COMMDLGTEST", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0,
-                             nullptr);
+        owner = win16test::CreateTestWindow("COMMDLGTEST", OwnerProc, 300, 200);
         ASSERT_NE(owner, 0);
         ASSERT_TRUE(folder.isValid());
         win16test::ClearModalLog();

@@ -52,17 +52,7 @@ class Edit : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ParentProc;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = "EDITTEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
-        parent = CreateWindow("EDITTEST", "edit", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 100, 0, 0, 0,
-                              nullptr);
+        parent = win16test::CreateTestWindow("EDITTEST", ParentProc, 300, 100);
         ASSERT_NE(parent, 0);
         edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10,
                             200, 24, parent, (HMENU)kEditId, 0, nullptr);

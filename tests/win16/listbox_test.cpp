@@ -52,19 +52,9 @@ class ListBoxes : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ParentProc;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = "LISTBOXTEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
         parentText = RGB(0, 0, 0);
         parentBrush = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
-        parent = CreateWindow("LISTBOXTEST", "lists", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0,
-                              nullptr);
+        parent = win16test::CreateTestWindow("LISTBOXTEST", ParentProc, 400, 300);
         ASSERT_NE(parent, 0);
         win16test::RunPendingMessages();
         commands.clear();

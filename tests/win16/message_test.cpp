@@ -28,16 +28,7 @@ class Queue : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = RecordingProc;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = "QUEUETEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
-        hwnd = CreateWindow("QUEUETEST", "queue", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, 0, 0, 0, nullptr);
+        hwnd = win16test::CreateTestWindow("QUEUETEST", RecordingProc, 200, 100);
         ASSERT_NE(hwnd, 0);
         seen.clear();
         win16test::ClearModalLog();

@@ -51,17 +51,7 @@ class ScrollBar : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ParentProc;
-            wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-            wc.lpszClassName = "SCROLLTEST";
-            ASSERT_TRUE(RegisterClass(&wc));
-            registered = true;
-        }
-        parent = CreateWindow("SCROLLTEST", "scroll", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 260, 260, 0, 0, 0,
-                              nullptr);
+        parent = win16test::CreateTestWindow("SCROLLTEST", ParentProc, 260, 260);
         ASSERT_NE(parent, 0);
         bar = Make(SBS_HORZ, 10, 10, kLength, kThickness);
         SetScrollRange(bar, SB_CTL, 0, 100, TRUE);

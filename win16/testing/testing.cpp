@@ -145,6 +145,28 @@ void ClearIdleHandler()
     win16::hooks::SetIdleHandler(nullptr);
 }
 
+HWND CreateTestWindow(const char* className, WNDPROC proc, int width, int height)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = className;
+    RegisterClass(&wc);  // registering the class again fails, and that is all
+    HWND hwnd = CreateWindow(className, className, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, width, height, 0, 0, 0,
+                             nullptr);
+    RunPendingMessages();
+    return hwnd;
+}
+
+void DestroyTestWindow(HWND hwnd)
+{
+    DestroyWindow(hwnd);
+    RunPendingMessages();
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        ;
+}
+
 void SetScreenSize(int width, int height)
 {
     win16::hooks::SetScreenSize(width, height);

@@ -42,6 +42,14 @@ void ClearShellLog();
 // While off, ShellExecute records the request and starts nothing.
 void SetShellLaunches(bool on);
 
+// ---- windows of the test's own ----
+// A visible top-level window of a class of the test's own (registered on
+// first use), with its first paint done: the parent of controls under test,
+// or the owner of the program's timers and dialogs.
+HWND CreateTestWindow(const char* className, WNDPROC proc, int width, int height);
+// Destroys it and forgets whatever is still queued.
+void DestroyTestWindow(HWND hwnd);
+
 // ---- timers and the queue ----
 // Makes the timer due now; the next message loop delivers its WM_TIMER.
 // Returns false when that timer is not running.
