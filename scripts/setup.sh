@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-build}
-packages=(cmake g++ make pkg-config qt6-base-dev libglib2.0-dev fonts-ipafont-gothic xdg-utils)
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libglib2.0-dev fonts-ipafont-gothic xdg-utils)
 if [ "$mode" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb openbox xdotool faketime imagemagick x11-utils
              xclip python3 clang libclang-rt-14-dev)

@@ -1,6 +1,9 @@
 #include "win16/app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <clocale>
 
@@ -20,6 +23,12 @@ void InitApplication(int* argc, char** argv)
     // its dates with strftime and expects the C locale's English weekdays.
     setlocale(LC_TIME, "C");
     app->setFont(gdi::SystemFont());
+    // The program speaks Japanese whatever the desktop's language: so do the
+    // parts Qt draws itself (the file and colour dialogs, context menus).
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app->installTranslator(&qtTexts);
     app->setQuitOnLastWindowClosed(false);
 }
 
