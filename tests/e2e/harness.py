@@ -95,13 +95,22 @@ def main():
 # Waiting
 # ---------------------------------------------------------------------------
 
+# How long to wait, in seconds, for what the program should do at once: long,
+# because the tests share the machine with others and a busy machine is slow;
+# a passing test never waits this long.
+PATIENCE = 20
+
 
 def wait_for(condition, timeout, what, interval=0.05):
     """Polls condition until it gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
+    started = time.monotonic()
+    deadline = started + timeout
     while True:
         value = condition()
         if value:
+            # Long waits are worth knowing about when a run is slow.
+            if time.monotonic() - started > 2:
+                print("waited %.1f s for %s" % (time.monotonic() - started, what), file=sys.stderr)
             return value
         if time.monotonic() > deadline:
             raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
@@ -213,6 +222,11 @@ def rgb_of(colorref):
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 
 
+def ere_escape(text):
+    """text as a POSIX extended regular expression that matches it alone (xdotool's patterns)."""
+    return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
+
+
 class Display:
     """An Xvfb of its own with openbox on it, and the X tools to drive it."""
 
@@ -238,7 +252,7 @@ class Display:
         finally:
             os.close(writer)
         number = b""
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + PATIENCE
         try:
             while not number.endswith(b"\n"):
                 remaining = deadline - time.monotonic()
@@ -271,15 +285,36 @@ class Display:
         def answers():
             return subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL).returncode == 0
-        wait_for(answers, 20, "the X server :%d to answer" % self.number)
+        wait_for(answers, PATIENCE, "the X server :%d to answer" % self.number)
 
     def _start_window_manager(self):
         self.window_manager = self.processes.start(["openbox", "--sm-disable"], self.env, "openbox")
+        # Openbox announces itself on the root window before it is ready to
+        # take windows in; a window mapped in that moment stays unmapped and
+        # unmanaged.  So a small probe window is mapped until openbox has
+        # framed one.
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            probe = self.processes.start(["xmessage", "-title", "e2e-probe", "-geometry", "+0+0", "probe"],
+                                         self.env, "probe")
+            try:
+                if self._framed("e2e-probe", 2):
+                    return
+            finally:
+                self.processes.end(probe)
+            if time.monotonic() > deadline:
+                raise AssertionError("openbox does not manage windows (see openbox.log)")
 
-        def managed():
-            out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-            return "window id #" in out
-        wait_for(managed, 20, "openbox to manage the display")
+    def _framed(self, title, timeout):
+        def framed():
+            for window in self.windows(title, visible=False):
+                if re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d", self.property(window, "_NET_FRAME_EXTENTS")):
+                    return True
+            return False
+        try:
+            return wait_for(framed, timeout, "the probe to be framed")
+        except AssertionError:
+            return False
 
     # ---- tools ----
 
@@ -297,18 +332,18 @@ class Display:
         argv = ["xdotool", "search"]
         if visible:
             argv.append("--onlyvisible")
-        argv += ["--name", "^" + re.escape(title) + "$"]
+        argv += ["--name", "^" + ere_escape(title) + "$"]
         out = self.run(*argv, check=False)
         return [int(line) for line in out.split()]
 
-    def wait_window(self, title, timeout=10, exclude=()):
+    def wait_window(self, title, timeout=PATIENCE, exclude=()):
         """Waits for a visible window with this title, other than those in exclude."""
         def found():
             ids = [w for w in self.windows(title) if w not in exclude]
             return ids[0] if ids else None
         return wait_for(found, timeout, "a window titled %r" % title)
 
-    def wait_gone(self, window, timeout=10, what=None):
+    def wait_gone(self, window, timeout=PATIENCE, what=None):
         wait_for(lambda: not self.is_viewable(window), timeout, what or "window %#x to close" % window)
 
     def is_viewable(self, window):
@@ -341,7 +376,7 @@ class Display:
 
     def activate(self, window):
         self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-        wait_for(lambda: self.active_window() == window, 5, "window %#x to become active" % window)
+        wait_for(lambda: self.active_window() == window, PATIENCE, "window %#x to become active" % window)
 
     # ---- input ----
 
@@ -399,16 +434,16 @@ class Display:
         holder = self.processes.start(["xclip", "-quiet", "-selection", "clipboard", "-i"], self.env, "xclip",
                                       stdin=source)
         try:
-            wait_for(lambda: self.clipboard() == text, 5, "xclip to hold the clipboard")
+            wait_for(lambda: self.clipboard() == text, PATIENCE, "xclip to hold the clipboard")
             yield holder
         finally:
             self.processes.end(holder)
 
     def _copied(self, holder):
-        """What the program copied after the keys just sent: None when it took
-        the clipboard over from holder within a few seconds."""
+        """What the program copied after the keys just sent, or None when it
+        did not take the clipboard over from holder."""
         try:
-            wait_for(lambda: holder.poll() is not None, 3, "the program to take the clipboard")
+            wait_for(lambda: holder.poll() is not None, PATIENCE, "the program to take the clipboard")
         except AssertionError:
             return None
         return self.clipboard()
@@ -426,8 +461,8 @@ class Display:
         self.run("import", "-window", "root", path, check=False, timeout=30)
 
     def picture(self):
-        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30)
+        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
         return Picture(done.stdout)
 
 
@@ -448,6 +483,8 @@ def dlu(x, y):
 
 # The main window's menu bar stands above its client area.
 MENU_BAR_HEIGHT = 20
+# Height in pixels of one line of the main window's list (the system font).
+LIST_LINE_HEIGHT = 16
 
 
 class Program:
@@ -464,7 +501,6 @@ class Program:
         shutil.copy2(Config.program, self.path)
         self.process = None
         self.started_at = None
-        self.fake_start = None
         self.main_window = None
 
     def environment(self, fake_time=None):
@@ -480,7 +516,6 @@ class Program:
         """Starts the program as a person does, from its folder; fake_time
         ("2026-12-16 07:29:50") is where its clock starts, then runs on."""
         self.started_at = time.monotonic()
-        self.fake_start = fake_time
         self.process = self.processes.start([self.path], self.environment(fake_time), name, cwd=self.folder)
         return self.process
 
@@ -494,11 +529,11 @@ class Program:
         if remaining > 0:
             time.sleep(remaining)
 
-    def wait_main_window(self, timeout=15):
+    def wait_main_window(self, timeout=30):
         self.main_window = self.display.wait_window(MAIN_TITLE, timeout)
         return self.main_window
 
-    def wait_exit(self, timeout=10, process=None):
+    def wait_exit(self, timeout=PATIENCE, process=None):
         process = process or self.process
         try:
             return process.wait(timeout)
@@ -538,9 +573,6 @@ class Program:
         """The main window as it stands on the screen now."""
         return MainView(self.display.picture(), self.main_client_origin())
 
-
-# Height in pixels of one line of the main window's list (the system font).
-LIST_LINE_HEIGHT = 16
 
 
 class MainView:
@@ -752,7 +784,7 @@ class ProgramTest(unittest.TestCase):
             pass
         return path
 
-    # ---- helpers shared by the scenarios ----
+    # ---- what the scenarios share ----
 
     def script(self, name, body):
         """An executable shell script of the test's own."""

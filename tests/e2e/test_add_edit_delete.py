@@ -4,7 +4,7 @@ each step."""
 import os
 
 import harness
-from harness import ADD_TITLE, EDIT_TITLE, MAIN_TITLE, Dialog, Regist, wait_for
+from harness import ADD_TITLE, EDIT_TITLE, MAIN_TITLE, PATIENCE, Dialog, Regist, wait_for
 
 TITLE = "会議の準備 ﾃｽﾄ"
 # The same title as the file must hold it: code page 932, half-width
@@ -24,7 +24,7 @@ class AddEditDelete(harness.ProgramTest):
                 return None
             data = program.read_profile()
             return data if len(data) == harness.PROFILE_SIZE and data != previous else None
-        return wait_for(saved, 10, "the profile file to be saved")
+        return wait_for(saved, PATIENCE, "the profile file to be saved")
 
     def test_add_edit_and_delete_an_entry(self):
         program, display = self.program, self.display

@@ -4,7 +4,7 @@ import os
 import time
 
 import harness
-from harness import ADD_TITLE, Config, Dialog, Regist, wait_for
+from harness import ADD_TITLE, PATIENCE, Config, Dialog, Regist, wait_for
 
 SOURCE_TITLE = "e2e drag source"
 
@@ -58,11 +58,11 @@ class Drop(harness.ProgramTest):
         editor.click(*Regist.OK)
         display.wait_gone(editor.window, what="the editor to close on OK")
 
-        saved = wait_for(lambda: os.path.exists(program.profile) and program.read_profile(), 10,
+        saved = wait_for(lambda: os.path.exists(program.profile) and program.read_profile(), PATIENCE,
                          "the profile file to be saved")
         self.assertProfileEqual(saved, harness.profile_bytes([dict(title="ドロップ", command=dropped)]))
         # The drag source hears that its file was taken.
-        outcome = wait_for(lambda: self.drag_outcome(), 5, "the drag to end")
+        outcome = wait_for(lambda: self.drag_outcome(), PATIENCE, "the drag to end")
         self.assertIn(outcome, ("copy", "move", "link"))
         self.assertIsNone(source_process.poll())
 

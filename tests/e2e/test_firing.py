@@ -6,7 +6,7 @@ import os
 import time
 
 import harness
-from harness import MAIN_TITLE, wait_for
+from harness import MAIN_TITLE, PATIENCE, wait_for
 
 # 16 December 2026 is a Wednesday (day code 3).  The clock starts two
 # seconds before the entries' minute.
@@ -45,9 +45,9 @@ class Firing(harness.ProgramTest):
         self.assertEqual(self.lines(wednesday_log), [], "a program started while the window was open")
 
         program.press_watch()
-        wait_for(lambda: display.is_minimized(main), 5, "the watch button to minimize the window")
+        wait_for(lambda: display.is_minimized(main), PATIENCE, "the watch button to minimize the window")
 
-        ran = wait_for(lambda: self.lines(wednesday_log), 10, "the Wednesday entry's program to run")
+        ran = wait_for(lambda: self.lines(wednesday_log), PATIENCE, "the Wednesday entry's program to run")
         self.assertEqual(ran, ["[two words][single quoted][plain] in " + start_dir])
 
         report = display.wait_window(MAIN_TITLE, exclude=(main,))

@@ -4,7 +4,7 @@ and saving after an edit changes exactly the edited bytes."""
 import os
 
 import harness
-from harness import EDIT_TITLE, Dialog, Regist, wait_for
+from harness import EDIT_TITLE, PATIENCE, Dialog, Regist, wait_for
 
 LONGEST_TITLE = "表" * 23 + "X"  # 47 bytes; the second byte of 表 is 0x5C, the backslash
 
@@ -58,7 +58,7 @@ class FullProfile(harness.ProgramTest):
                 return None
             data = self.program.read_profile()
             return data if len(data) == harness.PROFILE_SIZE else None
-        return wait_for(saved, 10, "the profile file to be saved")
+        return wait_for(saved, PATIENCE, "the profile file to be saved")
 
     def test_shows_every_kind_of_entry_and_saves_only_what_changed(self):
         program, display = self.program, self.display

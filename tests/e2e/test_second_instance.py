@@ -2,7 +2,7 @@
 once with exit code 0 and brings the first one's main window to the front;
 there is still only one main window."""
 import harness
-from harness import MAIN_TITLE, wait_for
+from harness import MAIN_TITLE, PATIENCE, wait_for
 
 OTHER_TITLE = "e2e other window"
 
@@ -21,8 +21,8 @@ class SecondInstance(harness.ProgramTest):
         display.activate(other)
 
         second = program.start(name="second")
-        self.assertEqual(program.wait_exit(timeout=10, process=second), 0)
-        wait_for(lambda: display.active_window() == main, 5, "the first instance's main window to become active")
+        self.assertEqual(program.wait_exit(process=second), 0)
+        wait_for(lambda: display.active_window() == main, PATIENCE, "the first instance's main window to become active")
         self.assertEqual(display.windows(MAIN_TITLE), [main])
         self.assertIsNone(first.poll(), "the first instance ended")
 

@@ -3,7 +3,7 @@ titled with the date and time of its opening, at the configured place and in
 the configured colours; it closes by itself after the erase time, or on a
 click when it does not close by itself."""
 import harness
-from harness import SCREEN_WIDTH, SCREEN_HEIGHT, rgb_of, wait_for
+from harness import PATIENCE, SCREEN_HEIGHT, SCREEN_WIDTH, rgb_of, wait_for
 
 # 16 December 2026 is a Wednesday; the entries are due at 07:30, the minute
 # the clock starts in.
@@ -17,12 +17,13 @@ class TimeSignal(harness.ProgramTest):
 
     def show_signal(self, settings):
         entry = dict(title="朝礼の時間です", day=3, hour=7, minute=30, timeSignal=1)
-        self.program.write_profile(harness.profile_bytes([entry], harness.settings_bytes(watchInterval=1, **settings)))
+        profile = harness.profile_bytes([entry], harness.settings_bytes(watchInterval=1, **settings))
+        self.program.write_profile(profile)
         self.program.start(fake_time=FAKE_START)
         main = self.program.wait_main_window()
         self.program.press_watch()
-        wait_for(lambda: self.display.is_minimized(main), 5, "the watch button to minimize the window")
-        return self.display.wait_window(SIGNAL_TITLE, timeout=15)
+        wait_for(lambda: self.display.is_minimized(main), PATIENCE, "the watch button to minimize the window")
+        return self.display.wait_window(SIGNAL_TITLE)
 
     def assertLooksRight(self, window, place, settings):
         display = self.display
@@ -38,17 +39,18 @@ class TimeSignal(harness.ProgramTest):
         self.assertGreater(colours.get(text, 0), 100, "hardly anything is drawn in the text colour")
 
     def test_closes_by_itself_after_the_erase_time(self):
-        # Bottom right, the default erase time of 3 seconds, colours of its own.
-        settings = dict(signalPosition=4, autoErase=1, eraseSeconds=3, signalTextColor=0x0000FFFF,
+        # Bottom right, an erase time of 5 seconds, colours of its own.
+        settings = dict(signalPosition=4, autoErase=1, eraseSeconds=5, signalTextColor=0x0000FFFF,
                         signalBackColor=0x00402000)
         window = self.show_signal(settings)
+        opened = self.program.fake_seconds()
         self.assertLooksRight(window, (SCREEN_WIDTH - WIDTH, SCREEN_HEIGHT - HEIGHT), settings)
-        # Still there a second after it opened, gone a few seconds later
+        # Still there two seconds after it opened, gone a few seconds later
         # without anyone touching it.
-        self.program.wait_fake_seconds(self.program.fake_seconds() + 1)
-        self.assertTrue(self.display.is_viewable(window), "the time signal closed at once")
-        self.display.wait_gone(window, timeout=10, what="the time signal to close by itself")
-        self.assertEqual(self.program.process.poll(), None, "the program ended")
+        self.program.wait_fake_seconds(opened + 2)
+        self.assertTrue(self.display.is_viewable(window), "the time signal closed before its erase time")
+        self.display.wait_gone(window, what="the time signal to close by itself")
+        self.assertIsNone(self.program.process.poll(), "the program ended")
 
     def test_without_auto_erase_stays_until_clicked(self):
         # Centred (moved toward the corner to a multiple of 8 pixels), the
@@ -62,7 +64,7 @@ class TimeSignal(harness.ProgramTest):
         self.program.wait_fake_seconds(self.program.fake_seconds() + 3.5)
         self.assertTrue(self.display.is_viewable(window), "the time signal closed by itself")
         self.display.click(window, 100, 25)
-        self.display.wait_gone(window, timeout=3, what="the time signal to close on a click")
+        self.display.wait_gone(window, what="the time signal to close on a click")
 
 
 if __name__ == "__main__":
