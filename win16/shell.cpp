@@ -9,9 +9,16 @@
 // The scheduler therefore keeps no zombie and needs no signal handler.  A
 // pipe that closes on exec tells us whether the program was executed, and if
 // not, why.
+//
+// A launcher (a desktop entry) is started by GIO, which reads its Exec line,
+// Terminal and Path keys.  GIO's spawn goes through an intermediate child as
+// well, which it reaps before it returns, so that start leaves no zombie
+// either and needs no main loop; our setup function, run in the process that
+// becomes the program, detaches it the way our own start does.
 #include "win16/shell.h"
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -265,6 +272,179 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
     return got == (ssize_t)sizeof report ? FromReport(report) : started;
 }
 
+// ---- launchers ----
+
+// A desktop entry file: the desktop's program shortcut, whatever its mode.
+bool IsLauncher(const std::string& path, const struct stat& st)
+{
+    static const std::string suffix = ".desktop";
+    return S_ISREG(st.st_mode) && path.size() > suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           path[path.size() - suffix.size() - 1] != '/';
+}
+
+// 0 when the file is a desktop entry of an application, else why not.
+HINSTANCE CheckLauncher(const std::string& path)
+{
+    GKeyFile* keys = g_key_file_new();
+    GError* error = nullptr;
+    HINSTANCE result = 0;
+    if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, &error)) {
+        result = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES) ? accessDenied : badFormat;
+        g_error_free(error);
+    } else {
+        gchar* group = g_key_file_get_start_group(keys);
+        gchar* type = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
+        if (group == nullptr || g_strcmp0(group, G_KEY_FILE_DESKTOP_GROUP) != 0 ||
+            g_strcmp0(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
+            result = badFormat;
+        g_free(group);
+        g_free(type);
+    }
+    g_key_file_free(keys);
+    return result;
+}
+
+// The entry's parameters as the launcher's files: a word that names an
+// existing file, or begins with '/', is a file; else a word with a URI
+// scheme ("https:", "mailto:") is a URI as it stands; any other word is the
+// name of a file, perhaps one still to be made.  Relative names are taken in
+// the folder the program runs in, as the program itself would take them.
+// Empty words name nothing and are left out.
+bool LauncherUris(const std::vector<std::string>& words, const std::string& runDirectory,
+                  std::vector<std::string>& uris)
+{
+    for (const std::string& word : words) {
+        if (word.empty())
+            continue;
+        gchar* file = g_canonicalize_filename(word.c_str(), runDirectory.c_str());
+        struct stat st;
+        if (word[0] != '/' && stat(file, &st) != 0 && g_uri_peek_scheme(word.c_str()) != nullptr) {
+            g_free(file);
+            uris.push_back(word);
+            continue;
+        }
+        gchar* uri = g_filename_to_uri(file, nullptr, nullptr);
+        g_free(file);
+        if (uri == nullptr)
+            return false;
+        uris.emplace_back(uri);
+        g_free(uri);
+    }
+    return true;
+}
+
+HINSTANCE FromLaunchError(const GError* error)
+{
+    // Outside the spawn errors GIO fails only for want of a program: no Exec
+    // line, or no terminal for a launcher that asks for one.
+    if (error->domain != G_SPAWN_ERROR)
+        return fileNotFound;
+    switch (error->code) {
+    case G_SPAWN_ERROR_FORK:
+    case G_SPAWN_ERROR_NOMEM:
+    case G_SPAWN_ERROR_TOO_BIG:
+    case G_SPAWN_ERROR_MFILE:
+    case G_SPAWN_ERROR_NFILE:
+        return outOfMemory;
+    case G_SPAWN_ERROR_CHDIR:
+        return pathNotFound;
+    case G_SPAWN_ERROR_ACCES:
+    case G_SPAWN_ERROR_PERM:
+    case G_SPAWN_ERROR_TXTBUSY:
+        return accessDenied;
+    case G_SPAWN_ERROR_NOEXEC:
+        return badFormat;
+    default:
+        return fileNotFound;
+    }
+}
+
+// What the process that becomes the launcher's program needs; made before
+// the fork, read after it.
+struct LauncherSetup {
+    const char* directory;  // NULL when GIO chooses it (the Path key) or none is given
+    int reportFd;
+    int fdLimit;
+    sigset_t empty;
+};
+
+// GIO calls this in that process after its own set-up (Path, standard
+// input from /dev/null), just before exec: only async-signal-safe calls.
+void SetUpLauncherProcess(gpointer data)
+{
+    const LauncherSetup* setup = static_cast<const LauncherSetup*>(data);
+    setsid();
+    if (setup->directory != nullptr && chdir(setup->directory) != 0)
+        Fail(setup->reportFd, Step::Directory);
+    CloseOnExecAbove2(setup->fdLimit);
+    ResetSignals(setup->empty);
+}
+
+// The start directory is the launcher's Path key when it has one, else the
+// entry's directory, else ours.  GIO enters Path itself; the entry's
+// directory is entered by our setup function, so that the scheduler's own
+// current directory never changes.
+HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory)
+{
+    if (HINSTANCE refused = CheckLauncher(launcher))
+        return refused;
+    std::vector<std::string> words;
+    if (HINSTANCE error = SplitParameters(params, words))
+        return error;
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(launcher.c_str());
+    if (info == nullptr)
+        return fileNotFound;  // its program (or TryExec) is not there
+
+    gchar* pathKey = g_desktop_app_info_get_string(info, G_KEY_FILE_DESKTOP_KEY_PATH);
+    bool gioEnters = pathKey != nullptr && *pathKey != '\0';
+    std::string runDirectory = gioEnters ? Absolute(pathKey) : directory.empty() ? Absolute(".") : directory;
+    g_free(pathKey);
+
+    std::vector<std::string> uris;
+    if (!LauncherUris(words, runDirectory, uris)) {
+        g_object_unref(info);
+        return fileNotFound;
+    }
+    GList* list = nullptr;
+    for (const std::string& uri : uris)
+        list = g_list_append(list, const_cast<char*>(uri.c_str()));
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        g_list_free(list);
+        g_object_unref(info);
+        return outOfMemory;
+    }
+    LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
+                           DescriptorLimit(), {}};
+    sigemptyset(&setup.empty);
+    // Descriptors are left to our setup function, which marks all of ours
+    // close-on-exec, so that the report pipe is still open while it runs.
+    GError* error = nullptr;
+    gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+        info, list, nullptr, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+        SetUpLauncherProcess, &setup, nullptr, nullptr, &error);
+    g_list_free(list);
+    g_object_unref(info);
+    close(pipeFds[1]);
+
+    // GIO returns once the program has been executed or its process has
+    // ended; only a failure of our setup function comes through the pipe.
+    Report report;
+    ssize_t got;
+    do {
+        got = read(pipeFds[0], &report, sizeof report);
+    } while (got < 0 && errno == EINTR);
+    close(pipeFds[0]);
+    if (!launched) {
+        HINSTANCE code = FromLaunchError(error);
+        g_error_free(error);
+        return code;
+    }
+    return got == (ssize_t)sizeof report ? FromReport(report) : started;
+}
+
 }  // namespace
 
 HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
@@ -292,6 +472,8 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR paramet
         return errno == ENOTDIR ? pathNotFound : fileNotFound;
     }
 
+    if (IsLauncher(absolute, st))
+        return StartLauncher(absolute, params, dir.empty() ? dir : Absolute(dir));
     if (IsExecutable(absolute, st)) {
         std::vector<std::string> args = {path};
         if (HINSTANCE error = SplitParameters(params, args))

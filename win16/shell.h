@@ -11,6 +11,23 @@
 //     '|' reach the program as plain text.  As in a shell, a word that begins
 //     with '#' starts a comment that runs to the end of the line.  Empty or
 //     blank parameters give no arguments.  argv[0] is file as given.
+//   - A launcher, a regular file whose name ends in ".desktop" (a desktop
+//     entry: what the desktop's application menu and file manager hand over
+//     for a program), executable or not, starts the application it
+//     describes, through GIO, so that its Exec line with its field codes, its
+//     Terminal and its Path keys count.  parameters are split into words as
+//     above and become the application's files: a word that names an
+//     existing file, or begins with '/', is a file; otherwise a word with a
+//     URI scheme ("https:", "mailto:") is a URI as it stands; any other word
+//     is the name of a file, perhaps one still to be made.  Relative names
+//     are taken in the folder the program runs in; empty words are left out.
+//     Files reach %f and %F as paths (a web address, having none, is left
+//     out there), and %u and %U as URIs (GIO gives a local file's path for
+//     these too, unless the entry says X-GIO-NoFuse=true).  The program runs in the launcher's Path when it
+//     has one, else in directory, else in the current directory.  A launcher
+//     that the desktop starts over D-Bus (DBusActivatable=true, with a
+//     session bus running) is asked to start that way, and directory then
+//     has no meaning.
 //   - Any other existing file (a document, a folder) is opened with the
 //     desktop's default application through xdg-open, as the search path
 //     finds it; parameters are not passed on.
@@ -30,17 +47,23 @@
 // The result follows the original platform: greater than 32 on success (33;
 // a started program has no instance handle here), else an error code:
 //    2  file is NULL, empty or missing, or some text cannot be written in
-//       Unicode (it holds bytes that are no CP932 character)
-//    3  directory does not exist or is not a folder
+//       Unicode (it holds bytes that are no CP932 character); a launcher
+//       with no Exec line, or whose program (its Exec or TryExec program, or
+//       the terminal that Terminal=true asks for) cannot be found
+//    3  directory does not exist or is not a folder; a launcher's Path that
+//       cannot be entered
 //    5  access denied: the start directory or the program may not be entered
-//       or executed
+//       or executed; a launcher that may not be read
 //    8  out of memory or processes
 //   11  the command cannot be formed: the parameters hold an unmatched quote,
-//       or the file is not a format the system can execute
+//       or the file is not a format the system can execute; a launcher that
+//       is no key file, or no desktop entry of an application (Type=Link)
 //   31  no association: a verb other than "open", or no xdg-open to open a
 //       document with
-// On any error nothing is started.  While the test hooks keep the shell from
-// starting anything, every call returns 33 at once.
+// On any error nothing is started (save that a launcher whose Exec line takes
+// one file at a time, %f, %u or no field code at all, starts one process per
+// file, and those before a failed one have started).  While the test hooks
+// keep the shell from starting anything, every call returns 33 at once.
 //
 // Dropped files: the windows service makes an HDROP when files are dropped on
 // a window that accepts them and passes it in WM_DROPFILES; the receiver

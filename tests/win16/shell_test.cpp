@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -509,6 +511,247 @@ TEST_F(ShellDropTest, UnwritableCharacterNeverNamesAnotherFile)
     EXPECT_EQ(started, 2);
     EXPECT_EQ(question, Cp932(dir.string()) + "/a?b");
     EXPECT_TRUE(questionFound);
+}
+
+// ---- launchers ----
+
+// Percent-encodes a file path the way a file URI spells it: letters, digits,
+// "-._~" and '/' stay, every other byte becomes %XX.
+std::string FileUri(const fs::path& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path.string()) {
+        if (isalnum(c) || strchr("-._~/", c) != nullptr) {
+            uri += (char)c;
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// Desktop entries of the test's own whose Exec line runs the recorder.
+class ShellLauncherTest : public ShellExecuteTest {
+protected:
+    void SetUp() override
+    {
+        ShellExecuteTest::SetUp();
+        apps = root / "アプリ";
+        fs::create_directories(apps);
+    }
+
+    fs::path WriteLauncher(const std::string& name, const std::string& text)
+    {
+        fs::path path = apps / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // An application entry with the given keys after its type and name.
+    fs::path Launcher(const std::string& name, const std::string& keys)
+    {
+        return WriteLauncher(name, "[Desktop Entry]\nType=Application\nName=記録\n" + keys);
+    }
+
+    std::string Exec(const std::string& fieldCodes) const
+    {
+        return "Exec=\"" + program.string() + "\" " + fieldCodes + "\n";
+    }
+
+    HINSTANCE Launch(const fs::path& launcher, const std::string& paramsUtf8, const std::string& directoryUtf8)
+    {
+        for (const char* name : {"count", "args", "pwd", "fds", "stat", "done"})
+            fs::remove(out / name);
+        return ShellExecute(0, nullptr, Cp932(launcher.string()).c_str(), Cp932(paramsUtf8).c_str(),
+                            Cp932(directoryUtf8).c_str(), SW_SHOWNORMAL);
+    }
+
+    // Starts the launcher and waits until its program is done and has ended.
+    void LaunchAndWait(const fs::path& launcher, const std::string& paramsUtf8, const std::string& directoryUtf8)
+    {
+        ASSERT_GT(Launch(launcher, paramsUtf8, directoryUtf8), 32);
+        ASSERT_TRUE(WaitFor(out / "done")) << "the launcher's program did not run";
+        std::string stat = ReadFile(out / "stat");
+        ASSERT_GT(StatFields(stat).size(), 3u);
+        WaitForEnd(std::stoi(stat));
+    }
+
+    fs::path apps;
+};
+
+TEST_F(ShellLauncherTest, ParametersBecomeTheLaunchersFiles)
+{
+    std::ofstream(work / "予定 表.txt") << "";
+    fs::path absolute = root / "絶対 パス";
+    // An existing file, a file still to be made, a relative name to clean up,
+    // an absolute path, and for the URI field codes a web address.
+    std::string files = "\"予定 表.txt\" メモ ./sub/../note '" + absolute.string() + "'";
+    std::string withUrl = files + " https://example.org/a%20b";
+    std::vector<std::string> paths = {(work / "予定 表.txt").string(), (work / "メモ").string(),
+                                      (work / "note").string(), absolute.string()};
+    std::vector<std::string> pathsAndUrl = paths;
+    pathsAndUrl.push_back("https://example.org/a%20b");
+    std::vector<std::string> uris = {FileUri(work / "予定 表.txt"), FileUri(work / "メモ"), FileUri(work / "note"),
+                                     FileUri(absolute), "https://example.org/a%20b"};
+    struct Case {
+        const char* what;
+        std::string keys, params;
+        bool executable;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"paths for %F, the launcher marked executable", Exec("--first %F --last"), files, true,
+         [&] {
+             std::vector<std::string> a = {"--first"};
+             a.insert(a.end(), paths.begin(), paths.end());
+             a.push_back("--last");
+             return a;
+         }()},
+        // GIO hands a program that takes URIs the local path of a file URI.
+        {"local paths and the URI for %U", Exec("%U"), withUrl, false, pathsAndUrl},
+        {"file URIs for %U without that help", Exec("%U") + "X-GIO-NoFuse=true\n", withUrl, false, uris},
+        {"no parameters", Exec("%U"), "", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path launcher = Launcher("記録.desktop", c.keys);
+        if (c.executable)
+            fs::permissions(launcher, fs::perms::owner_all);
+        LaunchAndWait(launcher, c.params, work.string());
+        EXPECT_EQ(Arguments(), c.args);
+    }
+}
+
+TEST_F(ShellLauncherTest, StartDirectoryIsThePathKeyElseTheEntrysElseOurs)
+{
+    fs::path other = root / "別の 場所";
+    fs::create_directories(other);
+    fs::path withPath = Launcher("path.desktop", Exec("%F") + "Path=" + other.string() + "\n");
+    fs::path withoutPath = Launcher("nopath.desktop", Exec("%F"));
+    struct Case {
+        const char* what;
+        fs::path launcher;
+        std::string directory;
+        fs::path runsIn;
+    };
+    const Case cases[] = {
+        {"Path key over the entry's directory", withPath, work.string(), other},
+        {"Path key with no entry directory", withPath, "", other},
+        {"the entry's directory", withoutPath, work.string(), work},
+        {"our current directory", withoutPath, "", bin},
+    };
+    fs::path saved = fs::current_path();
+    fs::current_path(bin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchAndWait(c.launcher, "note", c.directory);
+        EXPECT_EQ(ReadFile(out / "pwd"), c.runsIn.string() + "\n");
+        // A relative name is a file in the folder the program runs in.
+        EXPECT_EQ(Arguments(), std::vector<std::string>{(c.runsIn / "note").string()});
+    }
+    fs::current_path(saved);
+    EXPECT_EQ(fs::current_path(), saved);
+}
+
+TEST_F(ShellLauncherTest, ProgramRunsDetachedAndLeavesNoZombie)
+{
+    fs::path probe = root / "probe";
+    std::ofstream(probe) << "secret";
+    int fd = open(probe.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int savedInput = dup(0);
+    dup2(fd, 0);
+
+    LaunchAndWait(Launcher("記録.desktop", Exec("%F")), "x", work.string());
+    dup2(savedInput, 0);
+    close(savedInput);
+    close(fd);
+
+    std::string fds = ReadFile(out / "fds");
+    EXPECT_EQ(fds.find(probe.string()), std::string::npos) << fds;
+    EXPECT_NE(fds.find(" 0 -> /dev/null"), std::string::npos) << fds;
+    std::vector<std::string> stat = StatFields(ReadFile(out / "stat"));
+    EXPECT_NE(std::stoi(stat[3]), getsid(0)) << "the program shares the scheduler's session";
+    EXPECT_NE(std::stoi(stat[1]), getpid()) << "the program is the scheduler's child";
+    EXPECT_EQ(OurZombies(), std::vector<int>{});
+}
+
+TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
+{
+    std::string program = Exec("%F");
+    struct Case {
+        const char* what;
+        std::string text, params, directory;
+        HINSTANCE code;
+    };
+    const Case cases[] = {
+        {"not a key file", "Exec=" + this->program.string() + "\n[[[\n", "", work.string(), 11},
+        {"another group first", "[Desktop Action x]\n" + program, "", work.string(), 11},
+        {"a link, not an application", "[Desktop Entry]\nType=Link\nName=x\nURL=https://example.org\n", "",
+         work.string(), 11},
+        {"its program is missing", "[Desktop Entry]\nType=Application\nName=x\nExec=" + (bin / "missing").string() +
+                                       " %F\n", "", work.string(), 2},
+        {"its TryExec is missing", "[Desktop Entry]\nType=Application\nName=x\nTryExec=" +
+                                       (bin / "missing").string() + "\n" + program, "", work.string(), 2},
+        {"no Exec line", "[Desktop Entry]\nType=Application\nName=x\n", "", work.string(), 2},
+        {"its Path is missing", "[Desktop Entry]\nType=Application\nName=x\nPath=" + (root / "nowhere").string() +
+                                    "\n" + program, "", work.string(), 3},
+        {"the entry's directory is missing", "[Desktop Entry]\nType=Application\nName=x\n" + program, "",
+         (root / "nowhere").string(), 3},
+        {"unmatched quote in the parameters", "[Desktop Entry]\nType=Application\nName=x\n" + program, "x \"abc",
+         work.string(), 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path launcher = WriteLauncher("壊れた.desktop", c.text);
+        EXPECT_EQ(Launch(launcher, c.params, c.directory), c.code);
+    }
+    ExpectNothingRan();
+    EXPECT_EQ(OurZombies(), std::vector<int>{});
+}
+
+TEST_F(ShellLauncherTest, EntryDirectoryThatCannotBeEnteredIsAccessDenied)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root enters every folder";
+    fs::path locked = root / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::none);
+    HINSTANCE result = Launch(Launcher("記録.desktop", Exec("%F")), "x", locked.string());
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(result, 5);
+    ExpectNothingRan();
+}
+
+TEST_F(ShellLauncherTest, TerminalLauncherRunsItsCommandInATerminal)
+{
+    // Terminals of the test's own under the names GIO looks for, first in
+    // PATH; each is the recorder, which keeps what the terminal was told.
+    fs::path terminals = root / "terminals";
+    fs::create_directories(terminals);
+    for (const char* name : {"x-terminal-emulator", "xdg-terminal-exec", "gnome-terminal", "mate-terminal",
+                             "xfce4-terminal", "tilix", "konsole", "kgx", "ptyxis", "nxterm", "color-xterm",
+                             "rxvt", "dtterm", "xterm"})
+        fs::copy_file(program, terminals / name);
+    const char* path = getenv("PATH");
+    std::string savedPath = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (terminals.string() + ":" + savedPath).c_str(), 1);
+
+    HINSTANCE result = Launch(Launcher("端末.desktop", Exec("%F") + "Terminal=true\n"), "note", work.string());
+    bool ran = WaitFor(out / "done");
+    setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_GT(result, 32);
+    ASSERT_TRUE(ran);
+    // The terminal's own option (if any) comes first, then the command.
+    std::vector<std::string> args = Arguments();
+    std::vector<std::string> command = {program.string(), (work / "note").string()};
+    ASSERT_GE(args.size(), command.size());
+    EXPECT_EQ(std::vector<std::string>(args.end() - 2, args.end()), command);
+    EXPECT_EQ(ReadFile(out / "pwd"), work.string() + "\n");
 }
 
 }  // namespace
