@@ -6,8 +6,9 @@
 // The open-file dialog does its filtering itself, in a proxy model: Qt's
 // name filters are given as "*" (the dialog shows only their descriptions),
 // and the proxy lets through what the filter in force matches, without
-// regard to case, plus every file that may be executed when the filter asks
-// for programs ("*.exe"), since that is what a program is here.
+// regard to case, plus every file that may be executed and every desktop
+// launcher when the filter asks for programs ("*.exe"), since that is what a
+// program is here.
 #include "win16/commdlg.h"
 
 #include <QColorDialog>
@@ -142,7 +143,9 @@ protected:
         for (const QRegularExpression& re : patterns_)
             if (re.match(name).hasMatch())
                 return true;
-        return programs_ && info.isExecutable();
+        // A program here is a file that may be executed, or a desktop
+        // launcher, which ShellExecute starts as the application it names.
+        return programs_ && (info.isExecutable() || name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive));
     }
 
 private:

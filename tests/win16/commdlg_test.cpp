@@ -119,6 +119,7 @@ TEST_F(CommonDialogs, TheProgramFilterShowsProgramsAndTheAllFilesFilterShowsEver
     MakeFile("script", 0755);       // a program by its permission
     MakeFile("notes.txt", 0644);
     MakeFile("予定.bat", 0644);
+    MakeFile("editor.desktop", 0644);  // a desktop launcher starts its application
     ASSERT_TRUE(QDir(folder.path()).mkdir("sub.exe.d"));
 
     std::vector<std::string> programs, everything;
@@ -136,8 +137,9 @@ TEST_F(CommonDialogs, TheProgramFilterShowsProgramsAndTheAllFilesFilterShowsEver
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_STREQ(file, "");
 
-    EXPECT_EQ(programs, (std::vector<std::string>{"TOOL.COM", "prog.exe", "script", "予定.bat"}));
-    EXPECT_EQ(everything, (std::vector<std::string>{"TOOL.COM", "notes.txt", "prog.exe", "script", "予定.bat"}));
+    EXPECT_EQ(programs, (std::vector<std::string>{"TOOL.COM", "editor.desktop", "prog.exe", "script", "予定.bat"}));
+    EXPECT_EQ(everything,
+              (std::vector<std::string>{"TOOL.COM", "editor.desktop", "notes.txt", "prog.exe", "script", "予定.bat"}));
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     ASSERT_EQ(win16test::ModalLog().size(), 1u);
