@@ -158,18 +158,39 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
     return TRUE;
 }
 
+namespace {
+
+// The executable's path as it was when the program started.  Read once: a
+// folder removed (and put back) under the running program makes the system
+// report the path with " (deleted)" after it, which would send the next save
+// to a file of another name.
+const std::string& ModulePath()
+{
+    static const std::string path = [] {
+        char native[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", native, sizeof native - 1);
+        if (n <= 0)
+            return std::string();
+        std::string p(native, (size_t)n);
+        static const std::string deleted = " (deleted)";
+        if (p.size() > deleted.size() && p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0)
+            p.erase(p.size() - deleted.size());
+        return p;
+    }();
+    return path;
+}
+
+}  // namespace
+
 int GetModuleFileName(HINSTANCE, LPSTR buffer, int size)
 {
     if (size <= 0)
         return 0;
     buffer[0] = '\0';
-    char native[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", native, sizeof native - 1);
-    if (n <= 0)
+    if (ModulePath().empty())
         return 0;
-    native[n] = '\0';
     std::string cp932;
-    if (!win16::Utf8ToCp932(native, cp932) || (int)cp932.size() >= size)
+    if (!win16::Utf8ToCp932(ModulePath(), cp932) || (int)cp932.size() >= size)
         return 0;
     memcpy(buffer, cp932.c_str(), cp932.size() + 1);
     return (int)cp932.size();

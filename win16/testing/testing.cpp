@@ -122,6 +122,9 @@ UINT TimerPeriod(HWND hwnd, UINT id)
 
 void RunPendingMessages()
 {
+    // Widgets of windows that went away go now, as the program's own loop
+    // lets them go whenever it waits.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     MSG msg;
     while (win16::NextMessage(&msg, 0, 0, 0, true, false)) {

@@ -1,0 +1,156 @@
+// The profile file survives the program being killed at any moment of a
+// save: before it, during the writes of the new file, between its flush and
+// the rename, and after.  A small program of the tests (saver/) saves whole
+// generations of the table in a loop and is killed after a random short
+// time, hundreds of times; after each kill the file must be absent (only
+// before the first save ever) or exactly one complete generation, never
+// older than the last save that was reported done.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "child.h"
+#include "generation.h"
+
+namespace reliability {
+namespace {
+
+// Kill delays from a microsecond to twenty milliseconds, spread evenly over
+// their orders of magnitude, so that early, middle and late moments of a
+// save are all hit.
+useconds_t RandomDelay(std::mt19937& random)
+{
+    std::uniform_real_distribution<double> exponent(0.0, 4.3);
+    return (useconds_t)std::pow(10.0, exponent(random));
+}
+
+struct RunResult {
+    int loaded = -1;          // the generation the saver read at its start
+    int lastSaved = 0;        // the last save it reported done, 0 for none
+    bool saveFailed = false;  // it showed a box: a save or the load failed
+    std::string box;
+};
+
+RunResult ReadRun(Child& saver, useconds_t delay)
+{
+    RunResult run;
+    std::string line;
+    bool ready = false;
+    while (!ready && saver.ReadLine(line)) {
+        if (line.rfind("loaded ", 0) == 0)
+            run.loaded = std::stoi(line.substr(7));
+        else if (line == "ready")
+            ready = true;
+        else if (line.rfind("box ", 0) == 0) {
+            run.saveFailed = true;
+            run.box = line;
+        }
+    }
+    if (ready)
+        usleep(delay);
+    saver.Signal(SIGKILL);
+    saver.Wait();
+    for (const std::string& rest : saver.RestOfOutput()) {
+        if (rest.rfind("saved ", 0) == 0)
+            run.lastSaved = std::stoi(rest.substr(6));
+        else if (rest.rfind("box ", 0) == 0) {
+            run.saveFailed = true;
+            run.box = rest;
+        }
+    }
+    return run;
+}
+
+TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
+{
+    TempFolder folder("crash");
+    ASSERT_TRUE(folder.Made());
+    fs::path saver = CopyExecutable(PROFILE_SAVER, folder.Path());
+    fs::path profile = folder.Path() / "profile_saver.PFB";
+    fs::path pending = folder.Path() / "profile_saver.PFB.new";
+    Child::Options options = SaverOptions(folder.Path());
+
+    std::random_device seedSource;
+    unsigned seed = seedSource();
+    std::mt19937 random(seed);
+    const int wantedKills = 300;
+    long long deadline = NowMs() + 45 * 1000;
+
+    int kills = 0, losses = 0, absentBeforeFirstSave = 0, stalePending = 0, saves = 0;
+    int onDisk = 0;  // the generation the file holds, 0 while there is none
+    std::vector<std::string> faults;
+    while (kills < wantedKills && NowMs() < deadline) {
+        Child child(saver, {"churn"}, options);
+        RunResult run = ReadRun(child, RandomDelay(random));
+        ++kills;
+        saves += run.lastSaved > 0 ? run.lastSaved - (run.loaded > 0 ? run.loaded : 0) : 0;
+        std::string fault;
+        if (run.saveFailed)
+            fault = "the saver showed " + run.box;
+        else if (run.loaded != onDisk)
+            fault = "the start loaded generation " + std::to_string(run.loaded) + " of a file of generation " +
+                    std::to_string(onDisk);
+
+        int newest = std::max(onDisk, run.lastSaved);  // what must be on disk at least
+        int attempted = (run.lastSaved > 0 ? run.lastSaved : onDisk) + 1;  // what may be
+        if (Exists(pending))
+            ++stalePending;
+        if (!Exists(profile)) {
+            if (onDisk != 0 || run.lastSaved != 0)
+                fault = "the file is gone after generation " + std::to_string(newest);
+            else
+                ++absentBeforeFirstSave;
+        } else {
+            std::string reason;
+            int generation = GenerationOfFile(FileBytes(profile), &reason);
+            if (generation < 0)
+                fault = "the file is damaged: " + reason;
+            else if (generation < newest || generation > attempted)
+                fault = "the file holds generation " + std::to_string(generation) + ", expected " +
+                        std::to_string(newest) + " to " + std::to_string(attempted);
+            else
+                onDisk = generation;
+        }
+        if (!fault.empty()) {
+            ++losses;
+            faults.push_back("kill " + std::to_string(kills) + ": " + fault);
+            if (Exists(profile)) {
+                std::string reason;
+                onDisk = std::max(0, GenerationOfFile(FileBytes(profile), &reason));
+            }
+        }
+    }
+
+    // A pending file of a save that was cut short, as a kill leaves it, must
+    // not stand in the way of the next save.
+    {
+        std::ofstream(pending, std::ios::binary) << std::string(5000, '\x55');
+        Child child(saver, {"churn"}, options);
+        std::string line;
+        int saved = 0;
+        while (saved == 0 && child.ReadLine(line)) {
+            if (line.rfind("saved ", 0) == 0)
+                saved = std::stoi(line.substr(6));
+            else if (line.rfind("box ", 0) == 0)
+                break;
+        }
+        child.Signal(SIGKILL);
+        child.Wait();
+        std::string reason;
+        EXPECT_GT(saved, onDisk) << "no save after a stale pending file: " << line;
+        EXPECT_GE(GenerationOfFile(FileBytes(profile), &reason), saved) << reason;
+    }
+
+    printf("[ kills ] %d kills, %d losses; %d saves completed, %d kills left a pending file, "
+           "%d came before the first save; last generation %d (seed %u)\n",
+           kills, losses, saves, stalePending, absentBeforeFirstSave, onDisk, seed);
+    // The first faults tell the story; a damaged file makes every later
+    // start fail as well.
+    for (size_t i = 0; i < faults.size() && i < 10; ++i)
+        ADD_FAILURE() << faults[i];
+    EXPECT_EQ(losses, 0);
+    EXPECT_GT(onDisk, 0) << "no save was ever completed";
+}
+
+}  // namespace
+}  // namespace reliability

@@ -1,0 +1,19 @@
+// The layer hands a destroyed window's widgets to Qt to delete at the next
+// turn of its loop, and the program's loop takes that turn each time it
+// waits for the desktop.  A test that runs a week of ticks inside one idle
+// moment of that loop takes the turn here instead, or the widgets of every
+// closed window would pile up until the test ends.
+#include "tests/reliability/support/loop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace reliability {
+
+void LetTheLoopWait()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace reliability
