@@ -136,10 +136,20 @@ public:
     }
 
 protected:
+    // The image is copied one rectangle of the paint region at a time, each
+    // under a clip of just that rectangle.  Under the region's whole shape
+    // (the surface less its child controls) Qt blends instead of copying,
+    // and hands every large blend to its pool of threads: a window with
+    // controls would start several threads at its first paint and wake them
+    // at every repaint.
     void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        p.drawImage(e->rect(), Image(), e->rect());
+        QImage& image = Image();
+        for (const QRect& r : e->region()) {
+            p.setClipRect(r);
+            p.drawImage(r.topLeft(), image, r);
+        }
     }
 
     void resizeEvent(QResizeEvent*) override { Resize(); }
