@@ -418,8 +418,14 @@ def machine():
         os.cpu_count(), total_kb / 1048576, model, debian, qt or "?", platform.release())
 
 
-def ratio(program, baseline):
-    return program / baseline if baseline else None
+# Below these the baseline's figure shows as 0, and a ratio to it says nothing.
+SMALLEST_SHOWN = {"%": 0.00005, "/s": 0.005}
+
+
+def ratio(program, baseline, unit):
+    if not baseline or baseline < SMALLEST_SHOWN.get(unit, 0):
+        return None
+    return program / baseline
 
 
 def row(rows, what, program, baseline, unit, goal, met):
@@ -442,7 +448,7 @@ def print_table(rows, markdown):
     header = ("measure", "program", "baseline", "ratio", "goal", "met?")
     lines = []
     for what, program, baseline, unit, goal, met in rows:
-        r = ratio(program, baseline) if baseline is not None and program is not None else None
+        r = ratio(program, baseline, unit) if baseline is not None and program is not None else None
         lines.append((what, fmt(program, unit), fmt(baseline, unit), "%.3f" % r if r is not None else "-", goal,
                       {True: "yes", False: "NO", None: "-"}[met]))
     widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]

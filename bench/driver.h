@@ -18,7 +18,6 @@
 #include "schedule/entry.h"
 #include "schedule/profile.h"
 #include "shell/app.h"
-#include "shell/mainwnd.h"
 #include "watch/watch.h"
 #include "win16/testing/win16test.h"
 

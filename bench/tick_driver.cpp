@@ -28,6 +28,7 @@
 // count covers the N ticks alone.
 #include "bench/driver.h"
 
+#include "shell/mainwnd.h"
 #include "win16/hooks.h"
 
 namespace {
