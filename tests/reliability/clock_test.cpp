@@ -71,15 +71,7 @@ class Clock : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = PlainProc;
-            wc.lpszClassName = "CLOCKTEST";
-            RegisterClass(&wc);
-            registered = true;
-        }
-        hwnd = CreateWindow("CLOCKTEST", "", WS_POPUP | WS_CAPTION, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        hwnd = win16test::CreateTestWindow("CLOCKTEST", PlainProc, 100, 100);
         RegistTable = table;
         ProfileSettings = defaults;
         lastWatchMinute = -1;
