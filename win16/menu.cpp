@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include <string>
 #include <vector>
@@ -165,6 +167,43 @@ QIcon IconFromResource(const ICON_DEF* def)
     return QIcon(QPixmap::fromImage(image));
 }
 
+// The original menu bar is one 16-pixel text line with a little room: Qt's
+// default margins and item padding would not fit its items into that height.
+// A proxy style rather than a style sheet, which would make Qt build its
+// style sheet machinery at every start for two numbers.
+class MenuBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_MenuBarPanelWidth:
+        case PM_MenuBarHMargin:
+        case PM_MenuBarVMargin:
+            return 0;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        if (type == CT_MenuBarItem)
+            return contents + QSize(2 * kItemPaddingX, 2 * kItemPaddingY);
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+
+private:
+    static constexpr int kItemPaddingX = 6;
+    static constexpr int kItemPaddingY = 1;
+};
+
+QStyle* MenuBarStyleOnce()
+{
+    static MenuBarStyle* style = new MenuBarStyle;
+    return style;
+}
+
 }  // namespace
 
 QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent)
@@ -174,9 +213,7 @@ QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent)
     bar->setNativeMenuBar(false);
     bar->setFont(gdi::SystemFont());
     bar->setFixedHeight(GetSystemMetrics(SM_CYMENU));
-    // The original menu bar is one 16-pixel text line with a little room:
-    // Qt's default padding would not fit its items into that height.
-    bar->setStyleSheet(QStringLiteral("QMenuBar { padding: 0px; } QMenuBar::item { padding: 1px 6px; margin: 0px; }"));
+    bar->setStyle(MenuBarStyleOnce());
     AddItems(bar, hwnd, menu);
     return bar;
 }

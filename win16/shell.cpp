@@ -18,7 +18,6 @@
 #include "win16/shell.h"
 
 #include <fcntl.h>
-#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/gio.h"
 #include "win16/hooks.h"
 
 extern char** environ;
@@ -392,18 +392,21 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     std::vector<std::string> words;
     if (HINSTANCE error = SplitParameters(params, words))
         return error;
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(launcher.c_str());
+    const win16::gio::Calls* gio = win16::gio::Load();
+    if (gio == nullptr)
+        return noAssociation;  // nothing here can run a launcher
+    GDesktopAppInfo* info = gio->newFromFilename(launcher.c_str());
     if (info == nullptr)
         return fileNotFound;  // its program (or TryExec) is not there
 
-    gchar* pathKey = g_desktop_app_info_get_string(info, G_KEY_FILE_DESKTOP_KEY_PATH);
+    gchar* pathKey = gio->getString(info, G_KEY_FILE_DESKTOP_KEY_PATH);
     bool gioEnters = pathKey != nullptr && *pathKey != '\0';
     std::string runDirectory = gioEnters ? Absolute(pathKey) : directory.empty() ? Absolute(".") : directory;
     g_free(pathKey);
 
     std::vector<std::string> uris;
     if (!LauncherUris(words, runDirectory, uris)) {
-        g_object_unref(info);
+        gio->objectUnref(info);
         return fileNotFound;
     }
     GList* list = nullptr;
@@ -413,7 +416,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         g_list_free(list);
-        g_object_unref(info);
+        gio->objectUnref(info);
         return outOfMemory;
     }
     LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
@@ -422,11 +425,11 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     // Descriptors are left to our setup function, which marks all of ours
     // close-on-exec, so that the report pipe is still open while it runs.
     GError* error = nullptr;
-    gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+    gboolean launched = gio->launchUrisAsManager(
         info, list, nullptr, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
         SetUpLauncherProcess, &setup, nullptr, nullptr, &error);
     g_list_free(list);
-    g_object_unref(info);
+    gio->objectUnref(info);
     close(pipeFds[1]);
 
     // GIO returns once the program has been executed or its process has

@@ -58,8 +58,8 @@
 //   11  the command cannot be formed: the parameters hold an unmatched quote,
 //       or the file is not a format the system can execute; a launcher that
 //       is no key file, or no desktop entry of an application (Type=Link)
-//   31  no association: a verb other than "open", or no xdg-open to open a
-//       document with
+//   31  no association: a verb other than "open", no xdg-open to open a
+//       document with, or no GIO library to start a launcher with
 // On any error nothing is started (save that a launcher whose Exec line takes
 // one file at a time, %f, %u or no field code at all, starts one process per
 // file, and those before a failed one have started).  While the test hooks

@@ -1,0 +1,39 @@
+#include "win16/gio.h"
+
+#include <dlfcn.h>
+
+namespace win16::gio {
+
+namespace {
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const Calls* LoadOnce()
+{
+    static Calls calls;
+    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (library == nullptr)
+        return nullptr;
+    // g_object_unref lives in GObject, which GIO depends on; dlsym on GIO's
+    // handle searches its dependencies too.
+    bool complete = Resolve(library, "g_desktop_app_info_new_from_filename", calls.newFromFilename) &&
+                    Resolve(library, "g_desktop_app_info_get_string", calls.getString) &&
+                    Resolve(library, "g_desktop_app_info_launch_uris_as_manager", calls.launchUrisAsManager) &&
+                    Resolve(library, "g_object_unref", calls.objectUnref);
+    return complete ? &calls : nullptr;
+}
+
+}  // namespace
+
+const Calls* Load()
+{
+    static const Calls* loaded = LoadOnce();
+    return loaded;
+}
+
+}  // namespace win16::gio

@@ -1,0 +1,26 @@
+// GIO, for the shell's desktop launchers only.  It is loaded the first time a
+// launcher is started rather than linked: linked, its libraries (and those
+// of GObject, libmount, libselinux, libffi and libblkid after them) were
+// mapped and relocated at every start of the program, and put in the way of
+// every symbol lookup of Qt's, for a feature most schedules never use.
+// Layer-internal.
+#pragma once
+
+#include <gio/gdesktopappinfo.h>
+
+namespace win16::gio {
+
+// The calls the shell makes, resolved from the loaded library.
+struct Calls {
+    decltype(&g_desktop_app_info_new_from_filename) newFromFilename;
+    decltype(&g_desktop_app_info_get_string) getString;
+    decltype(&g_desktop_app_info_launch_uris_as_manager) launchUrisAsManager;
+    decltype(&g_object_unref) objectUnref;
+};
+
+// The calls, after loading GIO on the first use; nullptr when it cannot be
+// loaded or lacks one of them.  The library stays loaded: the types it
+// registers with GObject cannot be taken back.
+const Calls* Load();
+
+}  // namespace win16::gio
