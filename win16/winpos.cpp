@@ -56,11 +56,15 @@ void InvalidateTree(HWND hwnd)
     }
 }
 
-void Activate(WindowRecord* w)
+void Activate(WindowRecord* w, bool newlyShown = false)
 {
     if (!w->frame)
         return;
-    w->frame->raise();
+    // A window being mapped goes on top of its siblings anyway.  Raising it
+    // as well restacks it once more, and the window manager's answer to that
+    // reaches Qt ahead of the first picture.
+    if (!newlyShown)
+        w->frame->raise();
     w->frame->activateWindow();
     activeHwnd = w->hwnd;
 }
@@ -154,7 +158,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     if (w->visible && (!wasVisible || (wasMinimized && !w->minimized)))
         InvalidateTree(hwnd);
     if (activate && IsTopLevel(w) && !w->minimized)
-        Activate(w);
+        Activate(w, !wasVisible);
     return wasVisible;
 }
 
