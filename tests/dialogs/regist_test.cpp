@@ -37,9 +37,10 @@ const int programControls[] = {
     IDC_WORKDIR_EDIT, IDC_WORKDIR_LABEL, IDC_MINIMIZED_CHECK, IDC_BROWSE,
 };
 
-std::string Repeat(const std::string& piece, int count)
+// prefix, then count copies of piece.
+std::string Repeat(const std::string& piece, int count, const std::string& prefix = "")
 {
-    std::string out;
+    std::string out = prefix;
     for (int i = 0; i < count; ++i)
         out += piece;
     return out;
@@ -594,12 +595,12 @@ TEST_F(EntryEditor, TextsAreCutToTheirFieldsAtWholeCharacters)
     } cases[] = {
         // 24 double-byte characters are 48 bytes: the 24th would be cut in half.
         {"kanji title", IDC_TITLE_EDIT, Repeat("あ", 24), Repeat("あ", 23)},
-        {"odd start", IDC_TITLE_EDIT, "ab" + Repeat("あ", 23), "ab" + Repeat("あ", 22)},
-        {"exact fit", IDC_TITLE_EDIT, "a" + Repeat("あ", 23), "a" + Repeat("あ", 23)},
+        {"odd start", IDC_TITLE_EDIT, Repeat("あ", 23, "ab"), Repeat("あ", 22, "ab")},
+        {"exact fit", IDC_TITLE_EDIT, Repeat("あ", 23, "a"), Repeat("あ", 23, "a")},
         {"half-width katakana", IDC_TITLE_EDIT, Repeat("ｱ", 50), Repeat("ｱ", 47)},
         {"kanji parameters", IDC_PARAMS_EDIT, Repeat("漢", 64), Repeat("漢", 63)},
         // The second byte of this character is a backslash.
-        {"exact fit of a directory", IDC_WORKDIR_EDIT, "/" + Repeat("表", 70), "/" + Repeat("表", 63)},
+        {"exact fit of a directory", IDC_WORKDIR_EDIT, Repeat("表", 70, "/"), Repeat("表", 63, "/")},
     };
     for (const Case& c : cases) {
         Put(1, "x", program, 7, 0, 0);

@@ -44,13 +44,21 @@ struct BadFile {
     Expected expected;
 };
 
+// Copies text into a field; a text as long as the field fills it with no 0
+// byte, as a foreign file may.
+template <size_t Width>
+void Fill(char (&field)[Width], const char* text)
+{
+    memcpy(field, text, std::min(strlen(text), Width));
+}
+
 RegistEntry& Put(RegistEntry* table, int slot, const char* title, int16_t day, int16_t hour, int16_t minute)
 {
     RegistEntry& e = table[slot];
     memset(&e, 0, sizeof e);
-    strncpy(e.title, title, TitleWidth);
+    Fill(e.title, title);
     strcpy(e.command, "/bin/true");
-    strncpy(e.params, title, PathWidth);
+    Fill(e.params, title);
     e.day = day;
     e.hour = hour;
     e.minute = minute;

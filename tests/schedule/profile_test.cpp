@@ -229,7 +229,7 @@ TEST_F(ProfileTest, HandWrittenFileLoadsIntoTheFields)
     for (size_t extra : {0, 100}) {
         SCOPED_TRACE(extra);
         std::vector<unsigned char> bytes = file;
-        bytes.resize(FileBytes + extra, 0xEE);
+        bytes.insert(bytes.end(), extra, 0xEE);
         WriteBytes(ProfileFile(), bytes);
         memset(table, Pattern, sizeof table);
         ProfileSettings = InitialSettings;
