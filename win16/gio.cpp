@@ -13,27 +13,31 @@ bool Resolve(void* library, const char* name, Function& function)
     return function != nullptr;
 }
 
-const Calls* LoadOnce()
+bool LoadInto(Calls& calls)
 {
-    static Calls calls;
     void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (library == nullptr)
-        return nullptr;
+        return false;
     // g_object_unref lives in GObject, which GIO depends on; dlsym on GIO's
     // handle searches its dependencies too.
     bool complete = Resolve(library, "g_desktop_app_info_new_from_filename", calls.newFromFilename) &&
                     Resolve(library, "g_desktop_app_info_get_string", calls.getString) &&
                     Resolve(library, "g_desktop_app_info_launch_uris_as_manager", calls.launchUrisAsManager) &&
                     Resolve(library, "g_object_unref", calls.objectUnref);
-    return complete ? &calls : nullptr;
+    return complete;
 }
 
 }  // namespace
 
+// A failure is not kept: the scheduler runs for months, and GIO may be
+// installed in the meantime.
 const Calls* Load()
 {
-    static const Calls* loaded = LoadOnce();
-    return loaded;
+    static Calls calls;
+    static bool loaded = false;
+    if (!loaded)
+        loaded = LoadInto(calls);
+    return loaded ? &calls : nullptr;
 }
 
 }  // namespace win16::gio

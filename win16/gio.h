@@ -19,8 +19,9 @@ struct Calls {
 };
 
 // The calls, after loading GIO on the first use; nullptr when it cannot be
-// loaded or lacks one of them.  The library stays loaded: the types it
-// registers with GObject cannot be taken back.
+// loaded or lacks one of them, and then the next call tries again.  Once
+// loaded, the library stays: the types it registers with GObject cannot be
+// taken back.
 const Calls* Load();
 
 }  // namespace win16::gio

@@ -1,6 +1,8 @@
 // The shell: real programs started through ShellExecute, and dropped files.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -581,6 +583,85 @@ protected:
 
     fs::path apps;
 };
+
+// Where the system's GIO library lives, as the dynamic loader finds it; ""
+// when it cannot be told.
+std::string GioLibraryFile()
+{
+    FILE* cache = popen("/sbin/ldconfig -p 2>/dev/null", "r");
+    if (cache == nullptr)
+        return "";
+    std::string found;
+    char line[1024];
+    while (found.empty() && fgets(line, sizeof line, cache) != nullptr) {
+        std::string text = line;
+        size_t arrow = text.find(" => ");
+        if (text.find("libgio-2.0.so.0 ") != std::string::npos && arrow != std::string::npos)
+            found = text.substr(arrow + 4, text.find_last_not_of("\n") - arrow - 3);
+    }
+    pclose(cache);
+    std::error_code error;
+    fs::path real = fs::canonical(found, error);
+    return error ? "" : real.string();
+}
+
+bool Mapped(const std::string& name)
+{
+    return ReadFile("/proc/self/maps").find(name) != std::string::npos;
+}
+
+// Hides a file from this thread, which alone is given a mount namespace of
+// its own, by mounting an empty file over it.
+class HiddenFile {
+public:
+    explicit HiddenFile(const std::string& path) : path_(path)
+    {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            reason_ = std::string("no mount namespace of our own here: ") + strerror(errno);
+        else if (mount("/dev/null", path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            reason_ = std::string("a bind mount is not permitted here: ") + strerror(errno);
+        else
+            hidden_ = true;
+    }
+    ~HiddenFile() { Show(); }
+
+    const std::string& Reason() const { return reason_; }
+    void Show()
+    {
+        if (hidden_)
+            umount2(path_.c_str(), MNT_DETACH);
+        hidden_ = false;
+    }
+
+private:
+    std::string path_;
+    std::string reason_;
+    bool hidden_ = false;
+};
+
+// GIO is loaded when the first launcher starts, not with the layer.  This
+// test comes first among the launcher tests, so that no launcher has been
+// started in this process before it.
+TEST_F(ShellLauncherTest, WithoutGioALauncherStartsNothingUntilGioCanBeLoaded)
+{
+    ASSERT_FALSE(Mapped("libgio-2.0")) << "GIO is loaded before any launcher was started";
+    std::string library = GioLibraryFile();
+    if (library.empty())
+        GTEST_SKIP() << "the dynamic loader's cache names no GIO library";
+    fs::path launcher = Launcher("gio.desktop", Exec(""));
+    {
+        HiddenFile hidden(library);
+        if (!hidden.Reason().empty())
+            GTEST_SKIP() << hidden.Reason();
+        EXPECT_EQ(Launch(launcher, "", ""), 31);
+        EXPECT_EQ(Launch(launcher, "", ""), 31);
+        EXPECT_FALSE(Mapped("libgio-2.0"));
+    }
+    // Nothing was started meanwhile, and the next start finds GIO.
+    EXPECT_FALSE(fs::exists(out / "count"));
+    LaunchAndWait(launcher, "", "");
+    EXPECT_TRUE(Mapped("libgio-2.0"));
+}
 
 TEST_F(ShellLauncherTest, ParametersBecomeTheLaunchersFiles)
 {
