@@ -391,6 +391,10 @@ void Invalidate(WindowRecord* w, const QRegion& region, bool erase)
 
 HWND WindowNeedingPaint(HWND filter)
 {
+    // The loop looks here every time the queue runs dry, and nearly always
+    // nothing is to be painted: that is told without ordering all windows.
+    if (!AnyUpdatePending())
+        return 0;
     for (HWND h : AllWindows()) {
         WindowRecord* w = Wnd(h);
         if (w->update.isEmpty() || !IsWindowVisible(h))

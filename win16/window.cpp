@@ -125,6 +125,14 @@ std::vector<HWND> AllWindows()
     return out;
 }
 
+bool AnyUpdatePending()
+{
+    for (auto& [h, r] : Records().Items())
+        if (!r.destroying && !r.update.isEmpty())
+            return true;
+    return false;
+}
+
 bool WantsDoubleClicks(HWND hwnd)
 {
     WindowRecord* w = Wnd(hwnd);

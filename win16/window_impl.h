@@ -66,6 +66,8 @@ struct WindowRecord {
 WindowRecord* Wnd(HWND hwnd);
 // Every live window, in creation order.
 std::vector<HWND> AllWindows();
+// Whether any live window has a region still to be painted.
+bool AnyUpdatePending();
 WNDPROC WindowProcOf(HWND hwnd);
 bool IsChildOf(HWND child, HWND ancestor);
 HWND TopLevelOf(HWND hwnd);
