@@ -198,7 +198,7 @@ private:
     static constexpr int kItemPaddingY = 1;
 };
 
-QStyle* MenuBarStyleOnce()
+QStyle* SharedMenuBarStyle()
 {
     static MenuBarStyle* style = new MenuBarStyle;
     return style;
@@ -213,7 +213,7 @@ QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent)
     bar->setNativeMenuBar(false);
     bar->setFont(gdi::SystemFont());
     bar->setFixedHeight(GetSystemMetrics(SM_CYMENU));
-    bar->setStyle(MenuBarStyleOnce());
+    bar->setStyle(SharedMenuBarStyle());
     AddItems(bar, hwnd, menu);
     return bar;
 }
