@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 namespace {
@@ -49,6 +51,41 @@ TEST_F(StartUp, SystemMenuOffersNeitherSizeNorMaximize)
             ids.push_back(GetMenuItemID(menu, i));
     }});
     EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_MINIMIZE, 0, SC_CLOSE, 0, 0xF140}));
+}
+
+// The menu bar is one text line of 20 pixels.  Both items are shown in it
+// (with Qt's own padding they do not fit, and Qt hides them behind an
+// extension button), their mnemonic lines above its bottom edge, each item
+// 6 pixels of padding wide on either side of its text and 6 from the next.
+TEST_F(StartUp, MenuBarItemsFitTheirTwentyPixelLine)
+{
+    win16test::Grab frame;
+    Run({[&] { frame = win16test::GrabWindow(hMainWnd); }});
+    ASSERT_GE(frame.height, 20);
+    auto ink = [&](int x, int y) { return GetRValue(frame.At(x, y)) < 0x80; };
+    int bottom = -1;
+    std::vector<int> columns;  // the columns with ink in the menu bar
+    for (int x = 0; x < frame.width; ++x) {
+        bool any = false;
+        for (int y = 0; y < 20; ++y)
+            if (ink(x, y)) {
+                any = true;
+                bottom = std::max(bottom, y);
+            }
+        if (any)
+            columns.push_back(x);
+    }
+    ASSERT_FALSE(columns.empty());
+    EXPECT_LT(bottom, 19) << "a text or its mnemonic line is cut at the bar's bottom edge";
+    // The widest gap between inked columns is the one between the items.
+    size_t gapAt = 1;
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i] - columns[i - 1] > columns[gapAt] - columns[gapAt - 1])
+            gapAt = i;
+    // Glyphs begin a few pixels into their cells.
+    EXPECT_GE(columns.front(), 6 + 6) << "the first text starts after its item's padding";
+    EXPECT_LE(columns.front(), 6 + 6 + 4);
+    EXPECT_GE(columns[gapAt] - columns[gapAt - 1], 6 + 6 + 6 - 4) << "padding, spacing, padding between the texts";
 }
 
 TEST_F(StartUp, DamagedProfileEndsTheLoopAtItsFirstMessage)

@@ -623,15 +623,13 @@ public:
         else
             hidden_ = true;
     }
-    ~HiddenFile() { Show(); }
-
-    const std::string& Reason() const { return reason_; }
-    void Show()
+    ~HiddenFile()
     {
         if (hidden_)
             umount2(path_.c_str(), MNT_DETACH);
-        hidden_ = false;
     }
+
+    const std::string& Reason() const { return reason_; }
 
 private:
     std::string path_;
