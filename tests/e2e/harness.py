@@ -48,6 +48,14 @@ class Config:
 
 TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xdpyinfo", "import", "xclip", "xmessage")
 
+# The window managers a test can ask for, each with its command.  Each reads
+# the hints a window gives in its own way, so what depends on them is tried
+# under more than one.  A test whose manager is not installed is skipped.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+}
+
 FAKETIME_LIBRARY_PATTERNS = (
     "/usr/lib/*/faketime/libfaketime.so.1",
     "/usr/lib/faketime/libfaketime.so.1",
@@ -228,11 +236,13 @@ def ere_escape(text):
 
 
 class Display:
-    """An Xvfb of its own with openbox on it, and the X tools to drive it."""
+    """An Xvfb of its own with a window manager on it (openbox unless another
+    is named), and the X tools to drive it."""
 
-    def __init__(self, processes, home):
+    def __init__(self, processes, home, window_manager="openbox"):
         self.processes = processes
         self.home = home
+        self.window_manager_name = window_manager
         self.number = self._start_server()
         self.env = self._environment()
         self._wait_until_answering()
@@ -288,11 +298,12 @@ class Display:
         wait_for(answers, PATIENCE, "the X server :%d to answer" % self.number)
 
     def _start_window_manager(self):
-        self.window_manager = self.processes.start(["openbox", "--sm-disable"], self.env, "openbox")
-        # Openbox announces itself on the root window before it is ready to
-        # take windows in; a window mapped in that moment stays unmapped and
-        # unmanaged.  So a small probe window is mapped until openbox has
-        # framed one.
+        name = self.window_manager_name
+        self.window_manager = self.processes.start(WINDOW_MANAGERS[name], self.env, name)
+        # A window manager announces itself on the root window before it is
+        # ready to take windows in; a window mapped in that moment stays
+        # unmapped and unmanaged.  So a small probe window is mapped until the
+        # manager has framed one.
         deadline = time.monotonic() + PATIENCE
         while True:
             probe = self.processes.start(["xmessage", "-title", "e2e-probe", "-geometry", "+0+0", "probe"],
@@ -303,7 +314,7 @@ class Display:
             finally:
                 self.processes.end(probe)
             if time.monotonic() > deadline:
-                raise AssertionError("openbox does not manage windows (see openbox.log)")
+                raise AssertionError("%s does not manage windows (see %s.log)" % (name, name))
 
     def _framed(self, title, timeout):
         def framed():
@@ -744,7 +755,12 @@ def _with_screenshot(method):
 
 
 class ProgramTest(unittest.TestCase):
-    """A test with its own display, window manager and copy of the program."""
+    """A test with its own display, window manager and copy of the program.
+
+    A subclass that sets window_manager runs the same tests under that
+    manager instead of openbox."""
+
+    window_manager = "openbox"
 
     def __init_subclass__(cls, **kwargs):
         super().__init_subclass__(**kwargs)
@@ -762,7 +778,10 @@ class ProgramTest(unittest.TestCase):
         home = self.folder("home")
         runtime = self.folder("runtime")
         os.chmod(runtime, 0o700)
-        self.display = Display(self.processes, home)
+        command = WINDOW_MANAGERS[self.window_manager][0]
+        if shutil.which(command) is None:
+            self.skipTest("not installed: " + command)
+        self.display = Display(self.processes, home, self.window_manager)
         self.program = Program(self.display, self.processes, self.folder("app"), runtime)
 
     def folder(self, name):
