@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Builds DAWNCALL with its tests (installing what is missing) and runs the
 # whole suite: once as built, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then the profile loader's fuzz target.
+#
+# ./test.sh --quick is for the edit-test loop: it builds and runs the
+# in-process tests alone, with no package installation, no end-to-end tests,
+# no sanitizer pass and no fuzzing.  CI runs the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
+
+if [ "${1:-}" = --quick ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDAWNCALL_TESTS=ON >/dev/null
+  cmake --build build -j "$jobs"
+  exec ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
+elif [ $# -gt 0 ]; then
+  echo "usage: ./test.sh [--quick]" >&2
+  exit 2
+fi
+
+scripts/setup.sh test
 
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j "$jobs"
