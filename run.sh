@@ -3,8 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh build
-if [ ! -x build/dawncall ]; then
-  echo "Built the schedule core; the program's main window is not part of this build yet, so there is nothing to start." >&2
-  exit 0
-fi
 exec build/dawncall "$@"
