@@ -2,6 +2,8 @@
 // and the instance handles.
 #pragma once
 
+#include <string>
+
 #include "win16/types.h"
 
 namespace win16 {
@@ -12,8 +14,12 @@ void InitApplication(int* argc, char** argv);
 // The handle of this instance of the program.
 constexpr HINSTANCE kInstance = 0x0100;
 
-// Not 0 when another instance of the program runs for this user on this
-// display; the first instance keeps a lock for as long as it runs.
+// Not 0 when another instance of the program runs with the same profile
+// file; the first instance keeps a lock for as long as it runs.
 HINSTANCE DetectPreviousInstance();
+
+// The executable's path in the file system's own bytes, as it was when the
+// program started; empty when the system does not tell.
+const std::string& ModulePath();
 
 }  // namespace win16

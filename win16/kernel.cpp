@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "win16/app.h"
 #include "win16/codec.h"
 #include "win16/handles.h"
 #include "win16/hooks.h"
@@ -158,7 +159,7 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
     return TRUE;
 }
 
-namespace {
+namespace win16 {
 
 // The executable's path as it was when the program started.  Read once: a
 // folder removed (and put back) under the running program makes the system
@@ -180,17 +181,17 @@ const std::string& ModulePath()
     return path;
 }
 
-}  // namespace
+}  // namespace win16
 
 int GetModuleFileName(HINSTANCE, LPSTR buffer, int size)
 {
     if (size <= 0)
         return 0;
     buffer[0] = '\0';
-    if (ModulePath().empty())
+    if (win16::ModulePath().empty())
         return 0;
     std::string cp932;
-    if (!win16::Utf8ToCp932(ModulePath(), cp932) || (int)cp932.size() >= size)
+    if (!win16::Utf8ToCp932(win16::ModulePath(), cp932) || (int)cp932.size() >= size)
         return 0;
     memcpy(buffer, cp932.c_str(), cp932.size() + 1);
     return (int)cp932.size();

@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,7 @@ public:
         int startFd = -1;                      // read to its end before the child executes
         int startWriteFd = -1;                 // the other end of startFd, closed in the child
         std::string errorFile;                 // where its standard error goes; ours when empty
+        std::string tmpStandIn;                // a folder the child sees as /tmp (needs root)
     };
     static Options WithoutInput()
     {
@@ -144,6 +147,8 @@ public:
             dup2(out[1], 1);
             if (error >= 0)
                 dup2(error, 2);
+            if (!options.tmpStandIn.empty() && !StandInForTmp(options.tmpStandIn.c_str()))
+                _exit(126);
             if (options.startFd >= 0) {
                 if (options.startWriteFd >= 0)
                     close(options.startWriteFd);
@@ -276,6 +281,15 @@ public:
     }
 
     int Status() const { return status_; }
+
+    // Gives the calling process a view of the file system of its own in
+    // which folder stands at /tmp; so a test can try what the program does
+    // with a folder of a fixed name there without touching the machine's.
+    static bool StandInForTmp(const char* folder)
+    {
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount(folder, "/tmp", nullptr, MS_BIND, nullptr) == 0;
+    }
 
 private:
     static std::vector<std::string> Environment(const Options& options)
