@@ -103,8 +103,9 @@ int OpenPrivateFolder(const std::string& path, bool made, std::string* why)
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (fd < 0) {
+        std::string error = strerror(errno);
         bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-        *why = path + (link ? " is a symbolic link" : std::string(" cannot be opened: ") + strerror(errno));
+        *why = path + (link ? " is a symbolic link" : " cannot be opened: " + error);
         return -1;
     }
     if (fstat(fd, &st) == 0 && made && st.st_uid == getuid())
