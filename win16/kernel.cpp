@@ -17,6 +17,7 @@
 #include "win16/codec.h"
 #include "win16/handles.h"
 #include "win16/hooks.h"
+#include "win16/userstore.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ bool SystemPath(LPCSTR path, std::string& out)
         return false;
     out = win16::Cp932ToUtf8(path);
     return out.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+// The file that a CP932 path names for this user: in the user's own store
+// when it lies beside an executable the user may not write beside.
+bool FilePath(LPCSTR path, win16::userstore::Use use, std::string& out)
+{
+    return SystemPath(path, out) && win16::userstore::Place(win16::ModulePath(), use, out);
 }
 
 void FillInfo(OFSTRUCT* info, LPCSTR path, int error)
@@ -62,7 +70,8 @@ bool FlushFolder(const std::string& folder)
 HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
 {
     std::string native;
-    if (!SystemPath(path, native)) {
+    bool changes = style & (OF_CREATE | OF_DELETE);
+    if (!FilePath(path, changes ? win16::userstore::Use::Write : win16::userstore::Use::Read, native)) {
         FillInfo(info, path, 2);
         return HFILE_ERROR;
     }
@@ -86,6 +95,8 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
     if (style & OF_CREATE)
         flags |= O_CREAT | O_TRUNC;
     int fd = open(native.c_str(), flags, 0666);
+    if (fd < 0 && (style & OF_CREATE) && win16::userstore::Divert(win16::ModulePath(), errno, native))
+        fd = open(native.c_str(), flags, 0666);
     if (fd >= 0) {
         struct stat st;
         if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -148,7 +159,8 @@ HFILE _lcommit(HFILE file)
 BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
 {
     std::string from, to;
-    if (!SystemPath(existing, from) || !SystemPath(replacement, to))
+    if (!FilePath(existing, win16::userstore::Use::Read, from)
+        || !FilePath(replacement, win16::userstore::Use::Write, to))
         return FALSE;
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(to.c_str(), F_OK) == 0)
         return FALSE;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <cstdlib>
@@ -108,6 +110,8 @@ public:
         int startWriteFd = -1;                 // the other end of startFd, closed in the child
         std::string errorFile;                 // where its standard error goes; ours when empty
         std::string tmpStandIn;                // a folder the child sees as /tmp (needs root)
+        int user = -1;                         // runs as this user and its group (from root)
+        int group = -1;
     };
     static Options WithoutInput()
     {
@@ -156,6 +160,8 @@ public:
                 while (read(options.startFd, &c, 1) > 0) {
                 }
             }
+            if (options.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.group) != 0 || setuid(options.user) != 0))
+                _exit(126);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -382,8 +388,27 @@ inline Child::Options SaverOptions(const fs::path& folder, bool input = false)
     fs::permissions(runtime, fs::perms::owner_all);
     Child::Options options;
     options.input = input;
-    options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen"};
+    // A save that goes to the user's own store stays in the test's folder.
+    options.environment = {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen",
+                           "XDG_DATA_HOME=" + (folder / "data").string()};
     return options;
+}
+
+// Takes a variable out of the child's environment, ours and options' alike.
+inline void UnsetVariable(Child::Options& options, const std::string& name)
+{
+    auto& env = options.environment;
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+              env.end());
+    options.unset.push_back(name);
+}
+
+// Sets a variable of the child's environment in place of what it had.
+inline void SetVariable(Child::Options& options, const std::string& name, const std::string& value)
+{
+    UnsetVariable(options, name);
+    options.environment.push_back(name + "=" + value);
 }
 
 inline bool ExitedWith(int status, int code)

@@ -56,15 +56,6 @@ bool CanCreateIn(const fs::path& folder)
     return true;
 }
 
-// The title of slot 0 in a profile file's bytes.
-std::string Slot0Title(const std::vector<unsigned char>& file)
-{
-    if (file.size() != ProfileFileBytes)
-        return "<file of " + std::to_string(file.size()) + " bytes>";
-    const char* title = (const char*)file.data() + 8;
-    return std::string(title, strnlen(title, TitleWidth));
-}
-
 class SaveObstacle : public ::testing::TestWithParam<ObstacleCase> {
 protected:
     void TearDown() override
@@ -104,8 +95,13 @@ protected:
         fs::path saver = CopyExecutable(PROFILE_SAVER, folder_);
         profile_ = folder_ / "profile_saver.PFB";
         pending_ = folder_ / "profile_saver.PFB.new";
-        saver_ = std::make_unique<Child>(saver, std::vector<std::string>{"script"},
-                                         SaverOptions(base_.Path(), true));
+        Child::Options options = SaverOptions(base_.Path(), true);
+        // A save that the read-only folder refuses would go to the user's
+        // own store; here that store lies under the same mount, so the
+        // save has nowhere to go.
+        if (GetParam().obstacle == Obstacle::ReadOnlyMount)
+            SetVariable(options, "XDG_DATA_HOME", (folder_ / "data").string());
+        saver_ = std::make_unique<Child>(saver, std::vector<std::string>{"script"}, options);
         ASSERT_EQ(saver_->Line(), "ready");
     }
 

@@ -3,6 +3,7 @@
 // be told to hold exactly one save, and which, or a mix of two.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,6 +86,24 @@ inline int GenerationOfFile(const std::vector<unsigned char>& file, std::string*
     if (generation <= 0)
         *reason = "not one whole generation";
     return generation <= 0 ? -1 : generation;
+}
+
+// The title of slot 0 in a profile file's bytes.
+inline std::string Slot0Title(const std::vector<unsigned char>& file)
+{
+    if (file.size() != ProfileFileBytes)
+        return "<file of " + std::to_string(file.size()) + " bytes>";
+    const char* title = (const char*)file.data() + 8;
+    return std::string(title, strnlen(title, TitleWidth));
+}
+
+// The bytes of a profile file whose only entry, in slot 0, has this title.
+inline std::vector<unsigned char> ProfileWithTitle(const std::string& title)
+{
+    std::vector<unsigned char> file(ProfileFileBytes, 0);
+    memcpy(file.data(), "PROFILE", 8);
+    memcpy(file.data() + 8, title.data(), std::min(title.size(), (size_t)TitleWidth - 1));
+    return file;
 }
 
 }  // namespace reliability
