@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs the built program into folders of the test's own, in both
-# layouts, and checks what lands where: the user's own layout (the program in
-# bin/), the package's layout (the program in lib/dawncall/ and the start
-# script in bin/), the menu entry naming the installed program, the icons
-# drawn from the program's icon, and the start script giving each user a
-# copy of the program of their own.
+# Installs the built program into folders of the test's own and checks what
+# lands where: the program in bin/, the menu entry naming the installed
+# program, the icons drawn from the program's icon, the software centres'
+# entry and the manual page; once under a prefix of the user's own and once
+# staged as the Debian package stages it.
 # Usage: packaging/check-install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -24,7 +23,7 @@ expect_line() {  # FILE LINE
 user="$tmp/ユーザー 用"
 cmake --install "$build" --prefix "$user" >/dev/null
 [ -x "$user/bin/dawncall" ] || fail "no program in $user/bin"
-[ ! -e "$user/lib/dawncall" ] || fail "the package's layout was installed too"
+[ ! -e "$user/lib" ] || fail "something was installed in $user/lib"
 desktop="$user/share/applications/dawncall.desktop"
 expect_file "$desktop"
 expect_line "$desktop" "Exec=\"$user/bin/dawncall\""
@@ -84,47 +83,24 @@ for size in (64, 128):
     assert all(big[y][x] == small[y // k][x // k] for y in range(size) for x in range(size)), size
 PY
 
-# ---- the package's layout, staged as the package stages it ----
+# ---- the package's files, staged as the package stages them ----
 stage="$tmp/stage"
-for component in desktop system; do
+for component in desktop program; do
   DESTDIR="$stage" cmake --install "$build" --prefix /usr --component "$component" >/dev/null
 done
-[ -x "$stage/usr/lib/dawncall/dawncall" ] || fail "no program in /usr/lib/dawncall"
+cmp -s "$stage/usr/bin/dawncall" "$build/dawncall" || fail "/usr/bin/dawncall is not the program itself"
 expect_line "$stage/usr/share/applications/dawncall.desktop" "Exec=/usr/bin/dawncall"
-head -n 1 "$stage/usr/bin/dawncall" | grep -qx '#!/bin/sh' || fail "/usr/bin/dawncall is no sh script"
-expect_line "$stage/usr/bin/dawncall" "installed='/usr/lib/dawncall/dawncall'"
-
-# ---- the start script, with a stand-in for the program ----
-system="$tmp/system"
-cmake --install "$build" --prefix "$system" --component system >/dev/null
-program="$system/lib/dawncall/dawncall"
-stand_in() {  # VERSION: a program that says which copy ran, with what
-  printf '#!/bin/sh\necho "%s $0 $*" > "$HOME/ran"\n' "$1" > "$program"
-}
-home="$tmp/home"
-mkdir -p "$home"
-copy="$home/.local/lib/dawncall/dawncall"
-
-stand_in 1
-HOME="$home" "$system/bin/dawncall" a b
-[ "$(cat "$home/ran")" = "1 $copy a b" ] || fail "first start ran: $(cat "$home/ran")"
-cmp -s "$program" "$copy" || fail "the copy differs from the installed program"
-echo schedule > "$home/.local/lib/dawncall/dawncall.PFB"
-before=$(stat -c %i "$copy")
-
-HOME="$home" "$system/bin/dawncall"
-[ "$(stat -c %i "$copy")" = "$before" ] || fail "an unchanged program was copied again"
-[ "$(cat "$home/ran")" = "1 $copy " ] || fail "second start ran: $(cat "$home/ran")"
-
-stand_in 2  # an upgrade
-HOME="$home" "$system/bin/dawncall" c
-[ "$(cat "$home/ran")" = "2 $copy c" ] || fail "start after an upgrade ran: $(cat "$home/ran")"
-[ "$(cat "$home/.local/lib/dawncall/dawncall.PFB")" = schedule ] || fail "the schedule was touched"
-ls "$home/.local/lib/dawncall" | grep -q '\.new\.' && fail "a half-made copy was left behind"
-
-if env -u HOME "$system/bin/dawncall" 2>/dev/null; then
-  fail "started without a home folder"
-fi
+metainfo="$stage/usr/share/metainfo/io.github.dawncall.dawncall.metainfo.xml"
+expect_file "$metainfo"
+grep -qF '<launchable type="desktop-id">dawncall.desktop</launchable>' "$metainfo" ||
+  fail "the software centres' entry does not name the menu entry"
+gzip -dc "$stage/usr/share/man/man1/dawncall.1.gz" | grep -q '^\.TH DAWNCALL 1' || fail "no manual page"
+# As the desktop and the software centres read them.
+desktop-file-validate "$stage/usr/share/applications/dawncall.desktop" || fail "the menu entry is not valid"
+appstreamcli validate-tree --no-net "$stage" >"$tmp/appstream.log" 2>&1 ||
+  fail "the software centres' entry is not valid: $(cat "$tmp/appstream.log")"
+unexpected=$(cd "$stage" && find . -type f | sort | grep -vxE '\./usr/(bin/dawncall|share/(applications/dawncall\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/dawncall\.png|metainfo/io\.github\.dawncall\.dawncall\.metainfo\.xml|man/man1/dawncall\.1\.gz))' || true)
+[ -z "$unexpected" ] || fail "the package would hold more: $unexpected"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "install layouts and start script: all checks passed"
+echo "install rules: all checks passed"

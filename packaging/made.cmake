@@ -1,6 +1,6 @@
-# Run at install time: makes one file from its template, with the install
-# prefix in place of @DAWNCALL_PREFIX@ and the menu entry's command in place
-# of @DAWNCALL_EXEC@, and installs it.  Set by the caller: template, name
+# Run at install time: makes one file from its template, with the menu
+# entry's command (the installed program's full path) in place of
+# @DAWNCALL_EXEC@, and installs it.  Set by the caller: template, name
 # (of the file made), folder (where it is made), destination (below the
 # prefix) and type.
 
@@ -9,9 +9,9 @@ set(DAWNCALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 if(NOT IS_ABSOLUTE "${DAWNCALL_PREFIX}")
   message(FATAL_ERROR "Cannot install into \"${DAWNCALL_PREFIX}\": the prefix must be an absolute path.")
 endif()
-# The prefix is written into a desktop entry's Exec line and into a shell
-# script between single quotes; these characters would need quoting rules of
-# their own there, and no sensible prefix has them.
+# The prefix is written into a desktop entry's Exec line, where these
+# characters would need quoting rules of their own, and no sensible prefix
+# has them.
 if(DAWNCALL_PREFIX MATCHES "[\"'`$%\\\n]")
   message(FATAL_ERROR "Cannot install into \"${DAWNCALL_PREFIX}\": choose a prefix without \" ' ` $ % or backslash.")
 endif()
