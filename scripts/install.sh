@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Builds DAWNCALL (installing what is missing) and installs it for you: the
-# program, its menu entry and its icon.
+# program, its menu entry, its icon, its manual page and its entry for
+# software centres.  The default prefix is ~/.local (the program in
+# ~/.local/bin).
 #
-# The program keeps its schedule in a file beside its executable and saves
-# it after every change, so it must live in a folder you can write: the
-# default prefix is ~/.local (the program in ~/.local/bin, the schedule
-# beside it as ~/.local/bin/dawncall.PFB).
+# The program keeps its schedule beside its executable where you may write
+# there (~/.local/bin/dawncall.PFB), and otherwise, as for a prefix such as
+# /usr/local installed with sudo, in each user's own
+# ~/.local/share/dawncall/.
 #
 # --autostart also starts it whenever you log in (a scheduler that is not
-# running fires nothing); --no-autostart stops that.
+# running fires nothing); --no-autostart stops that.  --uninstall removes
+# what the install put under the prefix, and the login start; your
+# schedule stays.
 #
-# Usage: scripts/install.sh [--prefix DIR] [--autostart | --no-autostart]
+# Usage: scripts/install.sh [--prefix DIR] [--autostart | --no-autostart | --uninstall]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 prefix="$HOME/.local"
 autostart=
+uninstall=
 while [ $# -gt 0 ]; do
   case $1 in
     --prefix) [ $# -ge 2 ] || { echo "--prefix needs a folder" >&2; exit 2; }; prefix=$2; shift ;;
     --prefix=*) prefix=${1#--prefix=} ;;
     --autostart) autostart=on ;;
     --no-autostart) autostart=off ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --uninstall) uninstall=1; autostart=off ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "Unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -33,10 +39,24 @@ case $prefix in
 esac
 
 scripts/setup.sh build
-cmake --install build --prefix "$prefix"
-
-if [ ! -w "$prefix/bin" ]; then
-  echo "Warning: you cannot write to $prefix/bin, so DAWNCALL cannot save your schedule there." >&2
+if [ -n "$uninstall" ]; then
+  # The files that the install rules put under a prefix, learnt by
+  # installing into a folder of our own.
+  staged=$(mktemp -d)
+  trap 'rm -rf "$staged"' EXIT
+  DESTDIR="$staged" cmake --install build --prefix "$prefix" >/dev/null
+  (cd "$staged$prefix" && find . -type f -o -type l) | while read -r file; do
+    rm -f "$prefix/${file#./}"
+  done
+else
+  cmake --install build --prefix "$prefix"
+fi
+# Where the program keeps the schedule: beside itself for whoever may write
+# there, else in each user's own folder.
+if [ -w "$prefix/bin" ]; then
+  schedule="$prefix/bin/dawncall.PFB"
+else
+  schedule="each user's ~/.local/share/dawncall/dawncall.PFB"
 fi
 
 # The desktop starts at login what it finds in the autostart folder: a copy
@@ -54,4 +74,8 @@ case $autostart in
     echo "DAWNCALL no longer starts when you log in."
     ;;
 esac
-echo "Installed: $prefix/bin/dawncall"
+if [ -n "$uninstall" ]; then
+  echo "Removed DAWNCALL from $prefix.  The schedule stays in $schedule (if one was saved): delete it yourself if it is no longer wanted."
+else
+  echo "Installed: $prefix/bin/dawncall (your schedule: $schedule)"
+fi
