@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package and tries it on a clean Debian 12 system: a root
-# made with debootstrap, the package installed there with apt-get (which
-# fetches its dependencies from the mirror), and the program started under
-# Xvfb by an ordinary user of that system.  Checks that the main window
-# appears, that the user runs a copy of the program of their own, and that
-# the program saves its schedule beside that copy.
+# Builds the Debian package, checks it with lintian, desktop-file-validate
+# and appstreamcli, and tries it on a clean Debian 12 system: a root made
+# with debootstrap, the package installed there with apt-get (which fetches
+# its dependencies from the mirror), and /usr/bin/dawncall started under
+# Xvfb by ordinary users of that system.  Two users each add an entry and
+# find only their own in their own ~/.local/share/dawncall/; the second
+# user's home is mounted noexec; a third user's profile from the package's
+# old per-user copy is moved at the first start; an upgrade of the package
+# keeps every profile, and so does its removal.
 #
 # Slow (debootstrap fetches a whole base system) and needs root and the
 # network, so it is not part of test.sh.
@@ -54,7 +57,7 @@ if [ -z "$mirror" ]; then
 fi
 
 missing=()
-for p in debootstrap dpkg-dev; do
+for p in debootstrap dpkg-dev lintian appstream desktop-file-utils; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -71,10 +74,32 @@ else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DDAWNCALL_TESTS=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)"
 fi
-rm -f "$build"/dawncall_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/dawncall_*.deb)
+rm -rf "$build"/check-deb
+(cd "$build" && cpack -G DEB -B check-deb/first >/dev/null)
+deb=$(ls "$build"/check-deb/first/dawncall_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+# The same program under a later version, to upgrade to.
+(cd "$build" && cpack -G DEB -B check-deb/upgrade -D CPACK_PACKAGE_VERSION="$version.1" >/dev/null)
+upgrade=$(ls "$build"/check-deb/upgrade/dawncall_*.deb)
 echo "$deb"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The package has no contact address and no licence yet: the maintainer
+# field, the changelog and the copyright file each need one, and the package
+# cannot make them up.  Every other error or warning fails the check.
+phase "checking the package with lintian, desktop-file-validate and appstreamcli"
+lintian --suppress-tags malformed-contact,no-changelog,no-copyright-file --fail-on error,warning "$deb" ||
+  fail "lintian finds fault with the package"
+files=$(mktemp -d)
+dpkg-deb -x "$deb" "$files"
+desktop-file-validate "$files/usr/share/applications/dawncall.desktop" || fail "the menu entry is not valid"
+appstreamcli validate-tree --no-net "$files" || fail "the software centres' entry is not valid"
+rm -rf "$files"
 
 root=$(mktemp -d /var/tmp/dawncall-deb.XXXXXX)
 chmod 755 "$root"  # it becomes /, which every user must enter
@@ -87,7 +112,7 @@ cleanup() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  for m in "$root/dev/pts" "$root/dev" "$root/proc"; do
+  for m in "$root/home/bob" "$root/dev/pts" "$root/dev" "$root/proc"; do
     if mountpoint -q "$m"; then umount "$m" || umount -l "$m"; fi
   done
   if [ -n "$keep" ]; then
@@ -111,7 +136,10 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 # Nothing installed here may start a service.
 printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
+# Commands are run through arrays rather than functions where they go into
+# the background: $! is then the process itself, which kill ends.
+root_command=(chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive)
+in_root() { "${root_command[@]}" "$@"; }
 
 phase "installing the package with apt-get"
 cp "$deb" "$root/tmp/"
@@ -121,11 +149,17 @@ in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >"$work/apt.log" 2>&1 |
 in_root dpkg -s dawncall | grep -E '^(Status|Depends):'
 in_root apt-get install -y -qq --no-install-recommends xvfb xdotool passwd >>"$work/apt.log" 2>&1 ||
   { tail -n 30 "$work/apt.log" >&2; exit 1; }
-in_root useradd --create-home --shell /bin/sh tester
 
-phase "starting the program as a user under Xvfb"
+phase "making the users: alice, bob with a home mounted noexec, carol with the old package's copy"
+for user in alice bob carol; do
+  in_root useradd --create-home --shell /bin/sh "$user"
+done
+mount -t tmpfs -o noexec,nosuid,nodev,mode=0700,uid="$(in_root id -u bob)",gid="$(in_root id -g bob)" \
+  tmpfs "$root/home/bob"
+old_copy=/home/carol/.local/lib/dawncall
+
 # Xvfb picks a free display and tells it through descriptor 3.
-in_root Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+"${root_command[@]}" Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -133,56 +167,133 @@ for _ in $(seq 100); do
 done
 display=:$(head -n 1 "$work/display")
 [ "$display" != : ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-as_tester() {
-  chroot "$root" /usr/bin/setpriv --reuid=tester --regid=tester --init-groups \
-    /usr/bin/env -i HOME=/home/tester USER=tester LOGNAME=tester PATH=/usr/bin:/bin LANG=C.UTF-8 \
-    DISPLAY="$display" "$@"
+user_command() {  # USER: the command that runs what follows as USER, in user_argv
+  user_argv=(chroot "$root" /usr/bin/setpriv --reuid="$1" --regid="$1" --init-groups
+    /usr/bin/env -i HOME="/home/$1" USER="$1" LOGNAME="$1" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$display")
 }
-as_tester /usr/bin/dawncall >"$work/dawncall.log" 2>&1 &
-pids+=($!)
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
+as_user() {  # USER COMMAND...
+  user_command "$1"
+  shift
+  "${user_argv[@]}" "$@"
 }
-window=
-for _ in $(seq 300); do
-  window=$(as_tester xdotool search --name 'ドーンコール' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -n "$window" ]; then
-  echo "main window: $window"
-else
-  fail "no main window appeared"
-  cat "$work/dawncall.log" >&2
-fi
 
-copy="$root/home/tester/.local/lib/dawncall/dawncall"
-if [ -x "$copy" ] && cmp -s "$copy" "$root/usr/lib/dawncall/dawncall"; then
-  echo "the user's copy: /home/tester/.local/lib/dawncall/dawncall"
-else
-  fail "the user has no copy of the program in ~/.local/lib/dawncall"
+# The noexec mount must really stop programs in that home, or the check
+# below proves nothing.
+as_user bob sh -c 'printf "#!/bin/sh\n" > "$HOME/probe" && chmod 755 "$HOME/probe"'
+if as_user bob /home/bob/probe 2>/dev/null; then
+  fail "bob's home is not mounted noexec"
 fi
+as_user carol mkdir -p "$old_copy"
+as_user carol cp /usr/bin/dawncall "$old_copy/dawncall"
 
-# The watch-interval dialog saves the schedule file on OK: File, Settings,
-# Watch interval, then Enter.
-profile="$root/home/tester/.local/lib/dawncall/dawncall.PFB"
-if [ -n "$window" ]; then
-  as_tester xdotool windowfocus --sync "$window" key --delay 300 alt+f s t
-  sleep 1
-  as_tester xdotool key Return
-  for _ in $(seq 50); do
-    [ -s "$profile" ] && break
+profile_of() { echo "$root/home/$1/.local/share/dawncall/dawncall.PFB"; }
+window_named() {  # USER TITLE: the first window of that title, waiting up to 30 s
+  local window
+  for _ in $(seq 300); do
+    window=$(as_user "$1" xdotool search --name "$2" 2>/dev/null | head -n 1) && [ -n "$window" ] &&
+      { echo "$window"; return 0; }
     sleep 0.1
   done
-  if [ "$(stat -c %s "$profile" 2>/dev/null)" = 13348 ] && [ "$(head -c 7 "$profile")" = PROFILE ]; then
-    echo "the schedule: /home/tester/.local/lib/dawncall/dawncall.PFB, $(stat -c "%s bytes, owner uid %u" "$profile")"
+  return 1
+}
+program=
+start_program() {  # USER
+  user_command "$1"
+  "${user_argv[@]}" /usr/bin/dawncall >>"$work/dawncall-$1.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  window=$(window_named "$1" 'ドーンコール') || { cat "$work/dawncall-$1.log" >&2; return 1; }
+}
+stop_program() {
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+# Adds an entry that starts /bin/true: Alt+A, the title, Alt+C, the
+# command, Enter for OK; then waits until the profile holds the title.
+add_entry() {  # USER TITLE
+  local user=$1 title=$2 editor profile
+  profile=$(profile_of "$user")
+  as_user "$user" xdotool windowfocus --sync "$window" key --delay 200 alt+a
+  editor=$(window_named "$user" '実行ファイルの追加') || { fail "$user: the entry editor did not open"; return; }
+  as_user "$user" xdotool windowfocus --sync "$editor" type --delay 30 "$title"
+  as_user "$user" xdotool key --delay 200 alt+c
+  as_user "$user" xdotool type --delay 30 /bin/true
+  as_user "$user" xdotool key Return
+  for _ in $(seq 100); do
+    grep -qaF "$title" "$profile" 2>/dev/null && [ "$(stat -c %s "$profile")" = 13348 ] && return
+    sleep 0.1
+  done
+  fail "$user: \"$title\" was not saved in ~/.local/share/dawncall/dawncall.PFB"
+}
+holds() { grep -qaF "$2" "$(profile_of "$1")" 2>/dev/null; }
+
+phase "alice and bob each add an entry"
+for user in alice bob; do
+  if start_program "$user"; then
+    add_entry "$user" "$user's first entry"
+    stop_program
   else
-    fail "no schedule file was saved beside the user's copy"
+    fail "$user: no main window appeared"
   fi
+done
+for user in alice bob; do
+  other=alice
+  [ "$user" = alice ] && other=bob
+  holds "$user" "$user's first entry" || fail "$user's profile lacks $user's entry"
+  holds "$user" "$other's first entry" && fail "$user's profile holds $other's entry"
+  # Owners by number: the names are those of the Debian root, not ours.
+  folder_mode=$(stat -c '%a %u' "$root/home/$user/.local/share/dawncall")
+  [ "$folder_mode" = "700 $(in_root id -u "$user")" ] || fail "$user's folder (mode, owner) is $folder_mode"
+  if as_user "$other" cat "/home/$user/.local/share/dawncall/dawncall.PFB" >/dev/null 2>&1; then
+    fail "$other can read $user's profile"
+  fi
+done
+ls "$root"/usr/bin/dawncall.* 2>/dev/null && fail "something was saved beside /usr/bin/dawncall"
+echo "alice: $(stat -c '%s bytes' "$(profile_of alice)"), bob (home noexec): $(stat -c '%s bytes' "$(profile_of bob)")"
+
+phase "carol starts with the old package's copy and its profile"
+cp "$(profile_of alice)" "$work/old.PFB"
+cp "$work/old.PFB" "$root$old_copy/dawncall.PFB"
+chroot "$root" chown carol:carol "$old_copy/dawncall.PFB"
+if start_program carol; then
+  stop_program
+  cmp -s "$work/old.PFB" "$(profile_of carol)" || fail "carol's old profile was not moved to ~/.local/share/dawncall"
+  [ ! -e "$root$old_copy/dawncall.PFB" ] || fail "carol's old profile is still in $old_copy"
+  [ -x "$root$old_copy/dawncall" ] || fail "the old copy of the program went away"
+else
+  fail "carol: no main window appeared"
 fi
+
+phase "upgrading the package to $(dpkg-deb -f "$upgrade" Version)"
+for user in alice bob carol; do
+  cp "$(profile_of "$user")" "$work/$user.before"
+done
+cp "$upgrade" "$root/tmp/"
+in_root apt-get install -y -qq "/tmp/$(basename "$upgrade")" >>"$work/apt.log" 2>&1 ||
+  { tail -n 30 "$work/apt.log" >&2; exit 1; }
+in_root dpkg -s dawncall | grep -E '^Version:'
+for user in alice bob carol; do
+  cmp -s "$work/$user.before" "$(profile_of "$user")" || fail "the upgrade changed $user's profile"
+done
+# The upgraded program reads each profile: an entry added now is saved
+# beside the first one.
+for user in alice bob; do
+  if start_program "$user"; then
+    add_entry "$user" "$user's second entry"
+    stop_program
+    holds "$user" "$user's first entry" || fail "after the upgrade $user's first entry is gone"
+  else
+    fail "$user: no main window appeared after the upgrade"
+  fi
+done
+
+phase "removing the package"
+in_root apt-get remove -y -qq dawncall >>"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log" >&2; exit 1; }
+[ ! -e "$root/usr/bin/dawncall" ] || fail "/usr/bin/dawncall is still there after apt-get remove"
+for user in alice bob carol; do
+  [ -s "$(profile_of "$user")" ] || fail "apt-get remove took $user's profile"
+done
 
 phase "done"
 [ "$failures" -eq 0 ] || exit 1
-echo "The Debian package installs and runs on a clean Debian 12."
+echo "The Debian package installs, serves several users, upgrades and goes on a clean Debian 12."
