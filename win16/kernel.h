@@ -8,7 +8,9 @@
 
 // Files.  Paths are CP932; they are converted to the file system's UTF-8
 // where they meet the operating system.  A path that cannot be converted
-// names no file.  Handles are never inherited by started programs.
+// names no file.  Handles are never inherited by started programs.  Files
+// beside an executable that the user may not write beside are kept in the
+// user's own folder instead (see userstore.h).
 HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
 UINT _lread(HFILE file, void* buffer, UINT bytes);
 UINT _lwrite(HFILE file, const void* buffer, UINT bytes);

@@ -49,7 +49,8 @@ void Settle(const std::string& module)
     store.folder = FolderOf(module);
     std::string name = NameOf(module);
     store.stem = name.substr(0, name.find('.'));
-    store.redirected = access(store.folder.c_str(), W_OK) != 0;
+    // Without the executable's own path there is no folder to stand in for.
+    store.redirected = !module.empty() && access(store.folder.c_str(), W_OK) != 0;
     std::string data = AbsoluteFolder("XDG_DATA_HOME");
     std::string home = AbsoluteFolder("HOME");
     if (data.empty() && !home.empty())
