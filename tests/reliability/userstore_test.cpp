@@ -44,6 +44,16 @@ void PrintTo(const StoreCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// Whether a child of this process can take on that user and group.
+bool CanBecome(int user, int group)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(setgroups(0, nullptr) == 0 && setgid((gid_t)group) == 0 && setuid((uid_t)user) == 0 ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && ExitedWith(status, 0);
+}
+
 mode_t ModeOf(const fs::path& path)
 {
     struct stat st;
@@ -62,6 +72,8 @@ protected:
             ASSERT_NE(nobody, nullptr) << "there is no user \"nobody\" to run the saver as";
             user_ = (int)nobody->pw_uid;
             group_ = (int)nobody->pw_gid;
+            if (!CanBecome(user_, group_))
+                GTEST_SKIP() << "root cannot become \"nobody\" here (a user namespace without it?)";
         }
         app_ = base_.Path() / "app";
         home_ = base_.Path() / "home";
@@ -84,7 +96,8 @@ protected:
         if (readOnlyMount_)
             umount2(app_.c_str(), MNT_DETACH);
         // A folder made read-only by its mode is made removable again.
-        fs::permissions(app_, fs::perms::owner_all, fs::perm_options::add);
+        std::error_code ignored;
+        fs::permissions(app_, fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 
     bool AsAnotherUser() const { return user_ >= 0; }
