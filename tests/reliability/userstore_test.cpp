@@ -231,6 +231,9 @@ TEST_P(UserStoreCases, TheProfileIsReadAndSavedWhereTheUserMayKeepIt)
 
     // A planted profile is never read; the default beside is, until a save.
     EXPECT_EQ(Ask("show"), "title " + (c.defaultBeside ? DefaultTitle : ""));
+    // Programs beside the executable are found there, whatever the store.
+    EXPECT_EQ(Ask("exists " + (app_ / "profile_saver").string()), "yes");
+    EXPECT_EQ(Ask("exists " + (app_ / "no_such_program").string()), "no");
     ASSERT_EQ(Ask("title " + MyTitle), "ok");
     if (c.savedTo == Where::Nowhere) {
         EXPECT_EQ(Ask("save"), SaveFailedBox);

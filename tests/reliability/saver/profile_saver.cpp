@@ -12,7 +12,9 @@
 //                          message box is told as "box STYLE TEXT" and
 //                          answered by the next input line, "retry" or
 //                          "cancel"), "show" tells slot 0's title, "load"
-//                          reloads, "quit" ends
+//                          reloads, "exists PATH" tells "yes" or "no" as
+//                          the entry editor's check of a program would,
+//                          "quit" ends
 //
 // Every answer is one line on the standard output, written at once.
 #include <signal.h>
@@ -25,6 +27,7 @@
 
 #include "schedule/entry.h"
 #include "schedule/profile.h"
+#include "watch/watch.h"
 #include "tests/reliability/generation.h"
 #include "win16/testing/win16test.h"
 
@@ -122,6 +125,8 @@ int Script()
         } else if (line == "load") {
             LoadProfile();
             Say("title " + Slot0Title());
+        } else if (line.rfind("exists ", 0) == 0) {
+            Say(FileExists(line.c_str() + 7) ? "yes" : "no");
         } else if (line == "quit") {
             return 0;
         } else {
