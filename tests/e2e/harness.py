@@ -137,13 +137,15 @@ class Processes:
         self.log_folder = log_folder
         self.started = []
 
-    def start(self, argv, env, name, cwd=None, pass_fds=(), stdin=None):
-        """Starts a process with its output in <name>.log; stdin is a path or None."""
+    def start(self, argv, env, name, cwd=None, pass_fds=(), stdin=None, user=None):
+        """Starts a process with its output in <name>.log; stdin is a path or None;
+        user is the (uid, gid) it runs as, or None for ours."""
         log = open(os.path.join(self.log_folder, name + ".log"), "ab")
         source = open(stdin, "rb") if stdin else subprocess.DEVNULL
+        identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
         try:
             process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=source, stdout=log, stderr=subprocess.STDOUT,
-                                       start_new_session=True, pass_fds=pass_fds)
+                                       start_new_session=True, pass_fds=pass_fds, **identity)
         finally:
             log.close()
             if stdin:
@@ -513,10 +515,15 @@ class Program:
         self.process = None
         self.started_at = None
         self.main_window = None
+        # Another user to run as, (uid, gid), with a home of its own.
+        self.user = None
+        self.home = None
 
     def environment(self, fake_time=None):
         env = dict(self.display.env)
         env["XDG_RUNTIME_DIR"] = self.runtime
+        if self.home:
+            env["HOME"] = self.home
         if fake_time is not None:
             env["LD_PRELOAD"] = faketime_library()
             env["FAKETIME"] = "@" + fake_time
@@ -527,7 +534,8 @@ class Program:
         """Starts the program as a person does, from its folder; fake_time
         ("2026-12-16 07:29:50") is where its clock starts, then runs on."""
         self.started_at = time.monotonic()
-        self.process = self.processes.start([self.path], self.environment(fake_time), name, cwd=self.folder)
+        self.process = self.processes.start([self.path], self.environment(fake_time), name, cwd=self.folder,
+                                            user=self.user)
         return self.process
 
     def fake_seconds(self):
