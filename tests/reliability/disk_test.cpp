@@ -56,15 +56,6 @@ bool CanCreateIn(const fs::path& folder)
     return true;
 }
 
-// The title of slot 0 in a profile file's bytes.
-std::string Slot0Title(const std::vector<unsigned char>& file)
-{
-    if (file.size() != ProfileFileBytes)
-        return "<file of " + std::to_string(file.size()) + " bytes>";
-    const char* title = (const char*)file.data() + 8;
-    return std::string(title, strnlen(title, TitleWidth));
-}
-
 class SaveObstacle : public ::testing::TestWithParam<ObstacleCase> {
 protected:
     void TearDown() override
@@ -103,7 +94,6 @@ protected:
     {
         fs::path saver = CopyExecutable(PROFILE_SAVER, folder_);
         profile_ = folder_ / "profile_saver.PFB";
-        pending_ = folder_ / "profile_saver.PFB.new";
         saver_ = std::make_unique<Child>(saver, std::vector<std::string>{"script"},
                                          SaverOptions(base_.Path(), true));
         ASSERT_EQ(saver_->Line(), "ready");
@@ -204,7 +194,7 @@ protected:
     }
 
     TempFolder base_{"obstacle"};
-    fs::path folder_, profile_, pending_;
+    fs::path folder_, profile_;
     std::unique_ptr<Child> saver_;
     bool diskMounted_ = false, fileSizeLimit_ = false, readOnlyMount_ = false, immutable_ = false;
 };
@@ -232,7 +222,7 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
     if (!folderGone) {
         EXPECT_TRUE(FileBytes(profile_) == oldFile) << "the old file was touched";
     }
-    EXPECT_FALSE(Exists(pending_)) << "the failed attempt left its file behind";
+    EXPECT_TRUE(PendingFiles(profile_).empty()) << "the failed attempt left its file behind";
     EXPECT_EQ(Ask("cancel"), "done");
     EXPECT_EQ(Ask("show"), "title 新しい予定") << "the change is lost from memory";
     if (!folderGone) {
@@ -245,7 +235,7 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
     RemoveObstacle();
     EXPECT_EQ(Ask("retry"), "done");
     EXPECT_EQ(Slot0Title(FileBytes(profile_)), "新しい予定");
-    EXPECT_FALSE(Exists(pending_));
+    EXPECT_TRUE(PendingFiles(profile_).empty());
     EXPECT_EQ(Ask("load"), "title 新しい予定") << "the saved file does not load back";
     saver_->Send("quit");
     EXPECT_TRUE(ExitedWith(saver_->Wait(), 0));

@@ -12,7 +12,10 @@
 //                          message box is told as "box STYLE TEXT" and
 //                          answered by the next input line, "retry" or
 //                          "cancel"), "show" tells slot 0's title, "load"
-//                          reloads, "quit" ends
+//                          reloads, "quit" ends; a load that asks the
+//                          program to quit (a profile it must not use) is
+//                          told as "quit" and ends the saver, as it ends
+//                          the program's loop
 //
 // Every answer is one line on the standard output, written at once.
 #include <signal.h>
@@ -74,6 +77,12 @@ std::string Slot0Title()
     return title;
 }
 
+bool QuitRequested()
+{
+    MSG msg;
+    return PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
+
 // Saves whole generations until killed.  A box here means a save failed,
 // which the test counts as a fault.
 int Churn()
@@ -105,6 +114,10 @@ int Script()
         return answer == "retry" ? IDRETRY : IDCANCEL;
     });
     LoadProfile();
+    if (QuitRequested()) {
+        Say("quit");
+        return 0;
+    }
     Say("ready");
     std::string line;
     while (ReadLine(line)) {
@@ -138,12 +151,15 @@ int main(int argc, char** argv)
     // A test may hold the file size down with a resource limit; a write
     // beyond it should fail as a full disk does, not end the process.
     signal(SIGXFSZ, SIG_IGN);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    win16test::InitForTests(&argc, argv);
     RegistTable = table;
     std::string mode = argc > 1 ? argv[1] : "";
+    // Saving touches files only, and its one box is answered here, so the
+    // churn that is started a thousand times does without the windowing
+    // system.
     if (mode == "churn")
         return Churn();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    win16test::InitForTests(&argc, argv);
     if (mode == "script")
         return Script();
     fprintf(stderr, "usage: profile_saver churn|script\n");
