@@ -67,14 +67,13 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
     ASSERT_TRUE(folder.Made());
     fs::path saver = CopyExecutable(PROFILE_SAVER, folder.Path());
     fs::path profile = folder.Path() / "profile_saver.PFB";
-    fs::path pending = folder.Path() / "profile_saver.PFB.new";
     Child::Options options = SaverOptions(folder.Path());
 
     std::random_device seedSource;
     unsigned seed = seedSource();
     std::mt19937 random(seed);
-    const int wantedKills = 300;
-    long long deadline = NowMs() + 45 * 1000;
+    const int wantedKills = 1000;
+    long long deadline = NowMs() + 90 * 1000;
 
     int kills = 0, losses = 0, absentBeforeFirstSave = 0, stalePending = 0, saves = 0;
     int onDisk = 0;  // the generation the file holds, 0 while there is none
@@ -93,7 +92,7 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
 
         int newest = std::max(onDisk, run.lastSaved);  // what must be on disk at least
         int attempted = (run.lastSaved > 0 ? run.lastSaved : onDisk) + 1;  // what may be
-        if (Exists(pending))
+        if (!PendingFiles(profile).empty())
             ++stalePending;
         if (!Exists(profile)) {
             if (onDisk != 0 || run.lastSaved != 0)
@@ -121,10 +120,12 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
         }
     }
 
-    // A pending file of a save that was cut short, as a kill leaves it, must
-    // not stand in the way of the next save.
+    // Pending files of saves that were cut short, as kills leave them (and
+    // as saves of old named them), must not stand in the way of the next
+    // save, and are cleared when the program starts.
     {
-        std::ofstream(pending, std::ios::binary) << std::string(5000, '\x55');
+        for (const char* suffix : {".new", ".new-Ab3dE6"})
+            std::ofstream(profile.string() + suffix, std::ios::binary) << std::string(5000, '\x55');
         Child child(saver, {"churn"}, options);
         std::string line;
         int saved = 0;
@@ -139,6 +140,8 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
         std::string reason;
         EXPECT_GT(saved, onDisk) << "no save after a stale pending file: " << line;
         EXPECT_GE(GenerationOfFile(FileBytes(profile), &reason), saved) << reason;
+        for (const char* suffix : {".new", ".new-Ab3dE6"})
+            EXPECT_FALSE(Exists(profile.string() + suffix)) << suffix << " was not cleared";
     }
 
     printf("[ kills ] %d kills, %d losses; %d saves completed, %d kills left a pending file, "
