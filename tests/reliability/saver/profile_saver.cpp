@@ -7,6 +7,10 @@
 //   profile_saver churn    loads the profile, says "ready", then saves the
 //                          table again and again, each time as one whole
 //                          generation, and says "saved N" after each save
+//   profile_saver serve    starts a churn in a process of its own (a fork:
+//                          no program is loaded again) for each "churn" on
+//                          its input, which says "pid N" first; "reap"
+//                          waits for the churn's end and says "ended"
 //   profile_saver script   reads commands from its input, one a line:
 //                          "title T" puts T in slot 0, "save" saves (a
 //                          message box is told as "box STYLE TEXT" and
@@ -19,7 +23,10 @@
 //
 // Every answer is one line on the standard output, written at once.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +111,30 @@ int Churn()
     }
 }
 
+// Each churn is a process of its own that the test kills; forking it from
+// here costs a fraction of starting the executable anew.
+int Serve()
+{
+    std::string line;
+    while (ReadLine(line)) {
+        if (line == "churn") {
+            pid_t pid = fork();
+            if (pid == 0) {
+                Say("pid " + std::to_string(getpid()));
+                _exit(Churn());
+            }
+            if (pid < 0)
+                Say("fork failed");
+        } else if (line == "reap") {
+            int status = 0;
+            while (wait(&status) < 0 && errno == EINTR) {
+            }
+            Say("ended");
+        }
+    }
+    return 0;
+}
+
 int Script()
 {
     win16test::SetModalHandler([](const win16test::Modal& m) {
@@ -158,6 +189,8 @@ int main(int argc, char** argv)
     // system.
     if (mode == "churn")
         return Churn();
+    if (mode == "serve")
+        return Serve();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     win16test::InitForTests(&argc, argv);
     if (mode == "script")
