@@ -259,6 +259,40 @@ TEST_F(ProfilePlace, LinkedProfileIsSavedThroughTheLink)
     }
 }
 
+// The new file is made beside the link's target: where this user may not
+// make files, the save fails as any other (and may be retried), though the
+// target itself may be written.
+TEST_F(ProfilePlace, SaveFailsWhereTheNewFileCannotBeMadeBesideTheTarget)
+{
+    User nobody = Nobody();
+    ASSERT_NE(nobody.uid, (uid_t)-1) << "this system has no user nobody";
+    fs::path locked = base_.Path() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::path target = locked / "real.PFB";
+    std::vector<unsigned char> old = GenerationFile(6);
+    std::ofstream(target, std::ios::binary).write((const char*)old.data(), (std::streamsize)old.size());
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::create_symlink("../locked/real.PFB", profile_);
+    Snapshot before = Take(target);
+    std::vector<std::string> appNames = Names(app_), lockedNames = Names(locked);
+
+    std::unique_ptr<Child> saver = Start(nobody);
+    ASSERT_EQ(saver->Line(), "ready");
+    saver->Send("show");
+    EXPECT_EQ(saver->Line(), "title gen 6 slot 0");
+    EXPECT_EQ(SaveTitle(*saver, "blocked"), "box 0035 設定ファイルがオープン出来ません");
+    saver->Send("cancel");
+    EXPECT_EQ(saver->Line(), "done");
+    saver.reset();
+
+    EXPECT_EQ(Take(target), before);
+    EXPECT_EQ(Names(app_), appNames);
+    EXPECT_EQ(Names(locked), lockedNames);
+}
+
 // ---- the save writes its new file under a name no one else can foresee ----
 
 TEST_F(ProfilePlace, LinkPlantedAtTheNewFilesNameIsNotFollowed)
