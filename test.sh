@@ -31,5 +31,5 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
 
-echo "== the profile loader's fuzz target, for a bounded time =="
+echo "== the profile's fuzz targets, lean and whole, for a bounded time =="
 tests/reliability/fuzz/run.sh 60

@@ -8,10 +8,8 @@
 // The file starts with these eight bytes: "PROFILE" and its 0 byte.
 static const char Magic[8] = "PROFILE";
 
-// The extension of the profile file, and of the file that a save is written
-// to before it takes the profile file's place.
+// The extension of the profile file.
 static const char ProfileExtension[] = "PFB";
-static const char PendingExtension[] = "PFB.new";
 
 // The damaged-file message names the file as the program calls itself, not
 // by the module's actual name.
@@ -19,6 +17,29 @@ static const char DamagedFormat[] =
     "初期化ファイル[%s.%s]は存在しますが、\n異常を発見しました。削除して再起動してください。";
 static const char ShortName[] = "DAWNCALL";
 static const char SaveFailedText[] = "設定ファイルがオープン出来ません";
+
+// A profile that is there but cannot be read is not the user's to lose: the
+// program names it and why, and ends without ever saving over it.
+static const char UnreadableFormat[] =
+    "設定ファイル[%s]を読み込めませんでした。\n原因: %s\n原因を取り除いてから再起動してください。";
+static const struct {
+    UINT error;
+    const char* reason;
+} UnreadableReasons[] = {
+    {ERROR_ACCESS_DENIED, "読み込みが許可されていません"},
+    {ERROR_TOO_MANY_OPEN_FILES, "開いているファイルが多すぎます"},
+    {ERROR_DIRECTORY, "同じ名前のフォルダがあります"},
+    {ERROR_BAD_FILE_TYPE, "通常のファイルではありません"},
+    {ERROR_CANT_RESOLVE_FILENAME, "シンボリックリンクが循環しています"},
+    {ERROR_PATH_NOT_FOUND, "途中のフォルダが見つかりません"},
+    {ERROR_READ_FAULT, "ディスクの読み込みに失敗しました"},
+};
+static const char UnknownReasonFormat[] = "エラー番号 %u";
+
+// The new file is in place, but the disk did not confirm the rename: a
+// retry would write the same again, so the user is only told.
+static const char NotConfirmedText[] =
+    "設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。";
 
 void MakeProfilePath(HINSTANCE instance, LPSTR buffer, LPCSTR extension)
 {
@@ -59,6 +80,20 @@ static void ReportDamagedFile()
     PostQuitMessage(0);
 }
 
+static void ReportUnreadableFile(LPCSTR path, UINT error)
+{
+    char reason[64];
+    wsprintf(reason, UnknownReasonFormat, error);
+    for (const auto& known : UnreadableReasons) {
+        if (known.error == error)
+            lstrcpy(reason, known.reason);
+    }
+    char text[512];
+    wsprintf(text, UnreadableFormat, path, reason);
+    MessageBox(hMainWnd, text, AppTitle, MB_ICONEXCLAMATION);
+    PostQuitMessage(0);
+}
+
 // Reads the rest of the file after its magic; false when the file ends
 // early.  The settings change only when the whole file was there.
 static bool ReadContents(HFILE file)
@@ -76,11 +111,15 @@ void LoadProfile()
 {
     char path[ProfilePathSize];
     MakeProfilePath(hInstance, path, ProfileExtension);
+    RemoveStaleReplacements(path);
 
+    // Only a file that is not there means that there is no profile yet.
     OFSTRUCT info;
     HFILE file = OpenFile(path, &info, OF_READ);
     if (file == HFILE_ERROR) {
         ClearTable();
+        if (info.nErrCode != ERROR_FILE_NOT_FOUND)
+            ReportUnreadableFile(path, info.nErrCode);
         return;
     }
 
@@ -102,13 +141,10 @@ static bool WriteAll(HFILE file, const void* data, UINT bytes)
     return _lwrite(file, data, bytes) == bytes;
 }
 
-// Writes the whole profile to path and makes sure it reached the disk.
-static bool WriteProfileFile(LPCSTR path)
+// Writes the whole profile into file and makes sure it reached the disk;
+// the file is closed either way.
+static bool WriteProfileFile(HFILE file)
 {
-    OFSTRUCT info;
-    HFILE file = OpenFile(path, &info, OF_CREATE | OF_WRITE);
-    if (file == HFILE_ERROR)
-        return false;
     bool written = WriteAll(file, Magic, sizeof Magic)
         && WriteAll(file, RegistTable, RegistTableBytes)
         && WriteAll(file, &ProfileSettings, sizeof ProfileSettings)
@@ -117,29 +153,35 @@ static bool WriteProfileFile(LPCSTR path)
     return written && closed;
 }
 
+enum SaveResult { SaveFailed, Saved, SavedUnconfirmed };
+
 // One attempt: the new contents go to a file of their own beside the
 // profile, which replaces the profile only once it is complete, so a failure
 // at any point leaves the old profile as it was.
-static bool TrySave()
+static SaveResult TrySave()
 {
     char path[ProfilePathSize];
     char pending[ProfilePathSize];
     MakeProfilePath(hInstance, path, ProfileExtension);
-    MakeProfilePath(hInstance, pending, PendingExtension);
 
-    if (WriteProfileFile(pending)
-        && MoveFileEx(pending, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    HFILE file = CreateReplacementFile(path, pending, sizeof pending);
+    if (file == HFILE_ERROR)
+        return SaveFailed;
+    if (WriteProfileFile(file) && MoveReplacementFile(pending, path, MOVEFILE_WRITE_THROUGH))
+        return GetLastError() == ERROR_WRITE_FAULT ? SavedUnconfirmed : Saved;
     OFSTRUCT info;
     OpenFile(pending, &info, OF_DELETE);
-    return false;
+    return SaveFailed;
 }
 
 void SaveProfile()
 {
     // After Cancel the change lives on in memory until the next save.
-    while (!TrySave()) {
+    SaveResult result;
+    while ((result = TrySave()) == SaveFailed) {
         if (MessageBox(hMainWnd, SaveFailedText, NULL, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
             return;
     }
+    if (result == SavedUnconfirmed)
+        MessageBox(hMainWnd, NotConfirmedText, AppTitle, MB_OK | MB_ICONEXCLAMATION);
 }

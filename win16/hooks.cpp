@@ -3,6 +3,7 @@
 namespace win16::hooks {
 namespace {
 int allocationFailures = 0;
+int folderFlushFailures = 0;
 win16test::ModalHandler modalHandler;
 bool shellRecording = false;
 bool shellLaunches = true;
@@ -23,6 +24,19 @@ bool FailAllocation()
 void SetAllocationFailures(int count)
 {
     allocationFailures = count;
+}
+
+bool FailFolderFlush()
+{
+    if (folderFlushFailures <= 0)
+        return false;
+    --folderFlushFailures;
+    return true;
+}
+
+void SetFolderFlushFailures(int count)
+{
+    folderFlushFailures = count;
 }
 
 bool ModalHooked()

@@ -50,6 +50,11 @@ namespace win16::hooks {
 bool FailAllocation();
 void SetAllocationFailures(int count);
 
+// True once for each folder flush (after a file took another's place) that a
+// test has asked to fail.
+bool FailFolderFlush();
+void SetFolderFlushFailures(int count);
+
 // The modal hook: installed only by tests.
 bool ModalHooked();
 void SetModalHandler(win16test::ModalHandler handler);

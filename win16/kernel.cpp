@@ -18,6 +18,7 @@
 #include "win16/handles.h"
 #include "win16/hooks.h"
 #include "win16/userstore.h"
+#include "win16/kernel_impl.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ bool FilePath(LPCSTR path, win16::userstore::Use use, std::string& out)
     return SystemPath(path, out) && win16::userstore::Place(win16::ModulePath(), use, out);
 }
 
-void FillInfo(OFSTRUCT* info, LPCSTR path, int error)
+void FillInfo(OFSTRUCT* info, LPCSTR path, UINT error)
 {
     if (info == nullptr)
         return;
     memset(info, 0, sizeof *info);
     info->cBytes = (BYTE)sizeof *info;
-    info->nErrCode = (UINT)error;
+    info->nErrCode = error;
     Cp932CopyCut(info->szPathName, path ? path : "", OFS_MAXPATHNAME - 1);
 }
 
@@ -65,7 +66,80 @@ bool FlushFolder(const std::string& folder)
     return ok;
 }
 
+// A descriptor that OpenFile may hand to the program: a regular file that
+// blocks on reads and writes as files do, whose number fits the platform's
+// 16-bit file handle.  0 or the error code of why not.
+UINT CheckOpenedFile(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return win16::FileErrorCode(errno);
+    if (S_ISDIR(st.st_mode))
+        return ERROR_DIRECTORY;
+    if (!S_ISREG(st.st_mode))
+        return ERROR_BAD_FILE_TYPE;
+    if (fd > INT16_MAX)
+        return ERROR_TOO_MANY_OPEN_FILES;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return win16::FileErrorCode(errno);
+    return 0;
+}
+
 }  // namespace
+
+namespace win16 {
+
+bool NativeFilePath(LPCSTR path, std::string& out)
+{
+    return SystemPath(path, out);
+}
+
+bool PlacedFilePath(LPCSTR path, userstore::Use use, std::string& out)
+{
+    return FilePath(path, use, out);
+}
+
+bool DivertFilePath(int error, std::string& native)
+{
+    return userstore::Divert(ModulePath(), error, native);
+}
+
+bool FlushFolderOf(const std::string& path)
+{
+    return FlushFolder(FolderOf(path));
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    return FolderOf(path);
+}
+
+UINT FileErrorCode(int error)
+{
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EIO: return ERROR_READ_FAULT;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case EISDIR: return ERROR_DIRECTORY;
+    case ENXIO:
+    case ENODEV: return ERROR_BAD_FILE_TYPE;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+}  // namespace win16
 
 HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
 {
@@ -77,7 +151,7 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
     }
     if (style & OF_DELETE) {
         int r = unlink(native.c_str());
-        FillInfo(info, path, r == 0 ? 0 : errno);
+        FillInfo(info, path, r == 0 ? 0 : win16::FileErrorCode(errno));
         return r == 0 ? (HFILE)1 : HFILE_ERROR;
     }
     if (style & OF_EXIST) {
@@ -86,7 +160,9 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
         FillInfo(info, path, found ? 0 : 2);
         return found ? (HFILE)1 : HFILE_ERROR;
     }
-    int flags = O_CLOEXEC;
+    // Not blocking in the open itself: a FIFO in the file's place would
+    // otherwise hold the program there until someone writes to it.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (style & 3) {
     case OF_WRITE: flags |= O_WRONLY; break;
     case OF_READWRITE: flags |= O_RDWR; break;
@@ -94,25 +170,17 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
     }
     if (style & OF_CREATE)
         flags |= O_CREAT | O_TRUNC;
-    int fd = open(native.c_str(), flags, 0666);
+    // A new file is private to its user: what the program writes may be
+    // the commands it runs.
+    int fd = open(native.c_str(), flags, 0600);
     if (fd < 0 && (style & OF_CREATE) && win16::userstore::Divert(win16::ModulePath(), errno, native))
-        fd = open(native.c_str(), flags, 0666);
-    if (fd >= 0) {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            close(fd);
-            fd = -1;
-            errno = EISDIR;
-        }
-    }
-    // A descriptor that does not fit the platform's 16-bit file handle is of
-    // no use to the program.
-    if (fd > INT16_MAX) {
+        fd = open(native.c_str(), flags, 0600);
+    UINT error = fd < 0 ? win16::FileErrorCode(errno) : CheckOpenedFile(fd);
+    if (fd >= 0 && error != 0) {
         close(fd);
         fd = -1;
-        errno = EMFILE;
     }
-    FillInfo(info, path, fd < 0 ? errno : 0);
+    FillInfo(info, path, error);
     return fd < 0 ? HFILE_ERROR : (HFILE)fd;
 }
 

@@ -6,9 +6,26 @@
 
 #include "win16/types.h"
 
+// The error codes of file calls, in OFSTRUCT's nErrCode and from
+// GetLastError.
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_TOO_MANY_OPEN_FILES 4
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_WRITE_FAULT 29
+#define ERROR_READ_FAULT 30
+#define ERROR_GEN_FAILURE 31
+#define ERROR_FILE_EXISTS 80
+#define ERROR_DISK_FULL 112
+#define ERROR_BAD_FILE_TYPE 222        // not a regular file: a FIFO, a device, a socket
+#define ERROR_DIRECTORY 267            // a folder where a file was expected
+#define ERROR_CANT_RESOLVE_FILENAME 1921  // symbolic links that loop
+
 // Files.  Paths are CP932; they are converted to the file system's UTF-8
 // where they meet the operating system.  A path that cannot be converted
-// names no file.  Handles are never inherited by started programs.  Files
+// names no file.  Handles are never inherited by started programs.
+// OpenFile opens regular files only, and never waits in the open itself.  A
+// file it creates is readable and writable by its owner alone.  Files
 // beside an executable that the user may not write beside are kept in the
 // user's own folder instead (see userstore.h).
 HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
@@ -24,6 +41,28 @@ HFILE _lcommit(HFILE file);
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags);
+
+// Saving a file whole: its new contents go to a replacement file, which then
+// takes the file's place in one step.  The file is the one that target
+// finally names: a symbolic link is followed, and stays a link to the new
+// contents.  CreateReplacementFile makes the replacement, empty, beside that
+// file under a name of its own ("<name>.new-" and six letters or digits),
+// never through a link, with the mode and, where allowed, the owner of the
+// file it is to replace, or readable and writable by its owner alone when
+// there is none yet; its CP932 name goes to replacement (size bytes).
+// MoveReplacementFile puts it in the file's place; with
+// MOVEFILE_WRITE_THROUGH it then flushes the folder.  FALSE means the file
+// was left as it was; TRUE that the replacement is in place, and
+// GetLastError then says ERROR_WRITE_FAULT when the folder could not be
+// flushed (so the rename may not have reached the disk), 0 otherwise.
+// RemoveStaleReplacements removes the replacements of target that saves cut
+// short left behind: regular files of this user under the replacements'
+// names, and under the name "<name>.new" that saves used before.
+HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size);
+BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags);
+void RemoveStaleReplacements(LPCSTR target);
+// The error code of the last file call that failed, or 0.
+DWORD GetLastError();
 
 // The running executable's full path (from the operating system), as CP932.
 // Returns its length, or 0 when it does not fit in size bytes or cannot be

@@ -110,8 +110,9 @@ public:
         int startWriteFd = -1;                 // the other end of startFd, closed in the child
         std::string errorFile;                 // where its standard error goes; ours when empty
         std::string tmpStandIn;                // a folder the child sees as /tmp (needs root)
-        int user = -1;                         // runs as this user and its group (from root)
-        int group = -1;
+        uid_t user = (uid_t)-1;                // the user it runs as; ours when -1
+        gid_t group = (gid_t)-1;
+        int fileMask = -1;                     // its umask; ours when -1
     };
     static Options WithoutInput()
     {
@@ -160,7 +161,11 @@ public:
                 while (read(options.startFd, &c, 1) > 0) {
                 }
             }
-            if (options.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.group) != 0 || setuid(options.user) != 0))
+            if (options.fileMask >= 0)
+                umask((mode_t)options.fileMask);
+            if (options.group != (gid_t)-1 && (setgroups(0, nullptr) != 0 || setgid(options.group) != 0))
+                _exit(126);
+            if (options.user != (uid_t)-1 && setuid(options.user) != 0)
                 _exit(126);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);

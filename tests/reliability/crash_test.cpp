@@ -2,7 +2,8 @@
 // save: before it, during the writes of the new file, between its flush and
 // the rename, and after.  A small program of the tests (saver/) saves whole
 // generations of the table in a loop and is killed after a random short
-// time, hundreds of times; after each kill the file must be absent (only
+// time, a thousand times (each a process forked by the saver, so that a kill
+// costs little); after each kill the file must be absent (only
 // before the first save ever) or exactly one complete generation, never
 // older than the last save that was reported done.
 #include <algorithm>
@@ -31,31 +32,39 @@ struct RunResult {
     std::string box;
 };
 
-RunResult ReadRun(Child& saver, useconds_t delay)
+// One churn of the saver's server, killed after delay once it is ready.
+RunResult ReadRun(Child& server, useconds_t delay)
 {
     RunResult run;
+    server.Send("churn");
     std::string line;
+    pid_t churn = -1;
     bool ready = false;
-    while (!ready && saver.ReadLine(line)) {
-        if (line.rfind("loaded ", 0) == 0)
+    while (!ready && server.ReadLine(line)) {
+        if (line.rfind("pid ", 0) == 0)
+            churn = std::stoi(line.substr(4));
+        else if (line.rfind("loaded ", 0) == 0)
             run.loaded = std::stoi(line.substr(7));
         else if (line == "ready")
             ready = true;
         else if (line.rfind("box ", 0) == 0) {
             run.saveFailed = true;
             run.box = line;
+            break;
         }
     }
     if (ready)
         usleep(delay);
-    saver.Signal(SIGKILL);
-    saver.Wait();
-    for (const std::string& rest : saver.RestOfOutput()) {
-        if (rest.rfind("saved ", 0) == 0)
-            run.lastSaved = std::stoi(rest.substr(6));
-        else if (rest.rfind("box ", 0) == 0) {
+    if (churn > 0)
+        kill(churn, SIGKILL);
+    // The server says "ended" once the churn is gone, after all it wrote.
+    server.Send("reap");
+    while (server.ReadLine(line) && line != "ended") {
+        if (line.rfind("saved ", 0) == 0)
+            run.lastSaved = std::stoi(line.substr(6));
+        else if (line.rfind("box ", 0) == 0) {
             run.saveFailed = true;
-            run.box = rest;
+            run.box = line;
         }
     }
     return run;
@@ -67,21 +76,22 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
     ASSERT_TRUE(folder.Made());
     fs::path saver = CopyExecutable(PROFILE_SAVER, folder.Path());
     fs::path profile = folder.Path() / "profile_saver.PFB";
-    fs::path pending = folder.Path() / "profile_saver.PFB.new";
     Child::Options options = SaverOptions(folder.Path());
 
     std::random_device seedSource;
     unsigned seed = seedSource();
     std::mt19937 random(seed);
-    const int wantedKills = 300;
-    long long deadline = NowMs() + 45 * 1000;
+    const int wantedKills = 1000;
+    long long deadline = NowMs() + 90 * 1000;
 
     int kills = 0, losses = 0, absentBeforeFirstSave = 0, stalePending = 0, saves = 0;
     int onDisk = 0;  // the generation the file holds, 0 while there is none
     std::vector<std::string> faults;
+    Child::Options serverOptions = options;
+    serverOptions.input = true;
+    Child server(saver, {"serve"}, serverOptions);
     while (kills < wantedKills && NowMs() < deadline) {
-        Child child(saver, {"churn"}, options);
-        RunResult run = ReadRun(child, RandomDelay(random));
+        RunResult run = ReadRun(server, RandomDelay(random));
         ++kills;
         saves += run.lastSaved > 0 ? run.lastSaved - (run.loaded > 0 ? run.loaded : 0) : 0;
         std::string fault;
@@ -93,7 +103,7 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
 
         int newest = std::max(onDisk, run.lastSaved);  // what must be on disk at least
         int attempted = (run.lastSaved > 0 ? run.lastSaved : onDisk) + 1;  // what may be
-        if (Exists(pending))
+        if (!PendingFiles(profile).empty())
             ++stalePending;
         if (!Exists(profile)) {
             if (onDisk != 0 || run.lastSaved != 0)
@@ -121,10 +131,12 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
         }
     }
 
-    // A pending file of a save that was cut short, as a kill leaves it, must
-    // not stand in the way of the next save.
+    // Pending files of saves that were cut short, as kills leave them (and
+    // as saves of old named them), must not stand in the way of the next
+    // save, and are cleared when the program starts.
     {
-        std::ofstream(pending, std::ios::binary) << std::string(5000, '\x55');
+        for (const char* suffix : {".new", ".new-Ab3dE6"})
+            std::ofstream(profile.string() + suffix, std::ios::binary) << std::string(5000, '\x55');
         Child child(saver, {"churn"}, options);
         std::string line;
         int saved = 0;
@@ -139,6 +151,8 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
         std::string reason;
         EXPECT_GT(saved, onDisk) << "no save after a stale pending file: " << line;
         EXPECT_GE(GenerationOfFile(FileBytes(profile), &reason), saved) << reason;
+        for (const char* suffix : {".new", ".new-Ab3dE6"})
+            EXPECT_FALSE(Exists(profile.string() + suffix)) << suffix << " was not cleared";
     }
 
     printf("[ kills ] %d kills, %d losses; %d saves completed, %d kills left a pending file, "

@@ -94,7 +94,6 @@ protected:
     {
         fs::path saver = CopyExecutable(PROFILE_SAVER, folder_);
         profile_ = folder_ / "profile_saver.PFB";
-        pending_ = folder_ / "profile_saver.PFB.new";
         Child::Options options = SaverOptions(base_.Path(), true);
         // A save that the read-only folder refuses would go to the user's
         // own store; here that store lies under the same mount, so the
@@ -200,7 +199,7 @@ protected:
     }
 
     TempFolder base_{"obstacle"};
-    fs::path folder_, profile_, pending_;
+    fs::path folder_, profile_;
     std::unique_ptr<Child> saver_;
     bool diskMounted_ = false, fileSizeLimit_ = false, readOnlyMount_ = false, immutable_ = false;
 };
@@ -228,7 +227,7 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
     if (!folderGone) {
         EXPECT_TRUE(FileBytes(profile_) == oldFile) << "the old file was touched";
     }
-    EXPECT_FALSE(Exists(pending_)) << "the failed attempt left its file behind";
+    EXPECT_TRUE(PendingFiles(profile_).empty()) << "the failed attempt left its file behind";
     EXPECT_EQ(Ask("cancel"), "done");
     EXPECT_EQ(Ask("show"), "title 新しい予定") << "the change is lost from memory";
     if (!folderGone) {
@@ -241,7 +240,7 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
     RemoveObstacle();
     EXPECT_EQ(Ask("retry"), "done");
     EXPECT_EQ(Slot0Title(FileBytes(profile_)), "新しい予定");
-    EXPECT_FALSE(Exists(pending_));
+    EXPECT_TRUE(PendingFiles(profile_).empty());
     EXPECT_EQ(Ask("load"), "title 新しい予定") << "the saved file does not load back";
     saver_->Send("quit");
     EXPECT_TRUE(ExitedWith(saver_->Wait(), 0));

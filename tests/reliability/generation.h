@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,33 @@ inline int GenerationOfFile(const std::vector<unsigned char>& file, std::string*
     if (generation <= 0)
         *reason = "not one whole generation";
     return generation <= 0 ? -1 : generation;
+}
+
+// The bytes of a profile file that holds one whole generation.
+inline std::vector<unsigned char> GenerationFile(int generation)
+{
+    std::vector<RegistEntry> table(RegistSlotCount);
+    SettingsRecord settings;
+    FillGeneration(table.data(), &settings, generation);
+    std::vector<unsigned char> file(ProfileFileBytes);
+    memcpy(file.data(), "PROFILE", 8);
+    memcpy(file.data() + 8, table.data(), sizeof(RegistEntry) * RegistSlotCount);
+    memcpy(file.data() + 8 + sizeof(RegistEntry) * RegistSlotCount, &settings, sizeof settings);
+    return file;
+}
+
+// The new files of saves beside a profile: the names in its folder that begin
+// with the profile's name and ".new".
+inline std::vector<std::string> PendingFiles(const std::filesystem::path& profile)
+{
+    std::vector<std::string> found;
+    std::string prefix = profile.filename().string() + ".new";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path().filename().string());
+    }
+    return found;
 }
 
 // The title of slot 0 in a profile file's bytes.

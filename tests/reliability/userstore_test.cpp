@@ -253,6 +253,7 @@ TEST_P(UserStoreCases, TheProfileIsReadAndSavedWhereTheUserMayKeepIt)
         bool made = SavedFile().parent_path() == store;
         if (made) {
             EXPECT_EQ(ModeOf(store), 0700u) << store;
+            EXPECT_EQ(ModeOf(SavedFile()), 0600u) << "a new profile in the store is the user's alone";
             EXPECT_EQ(ModeOf(home_ / ".local"), c.savedTo == Where::HomeShare ? 0700u : 0u);
         } else if (c.store == Store::Missing) {
             EXPECT_FALSE(Exists(store)) << "a store was made that is not used: " << store;
@@ -343,6 +344,7 @@ TEST_F(UserStoreTest, AFolderTurnedReadOnlySendsTheSavesToTheStore)
     EXPECT_EQ(Ask("load"), "title 三番目の予定");
     EXPECT_TRUE(FileBytes(beside_) == besideBefore);
     EXPECT_EQ(ModeOf(data_ / "dawncall"), 0700u);
+    EXPECT_EQ(ModeOf(stored), 0600u);
     Quit();
 }
 

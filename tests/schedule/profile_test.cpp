@@ -1,6 +1,7 @@
 // The profile file: its name beside the executable, the round trip of all
-// 13,348 bytes, damaged and missing files, a file written by hand, and saves
-// that fail on the way and are retried or cancelled.
+// 13,348 bytes, damaged, unreadable and missing files, a file written by
+// hand, and saves that fail on the way and are retried or cancelled or whose
+// last step cannot be confirmed.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -57,7 +58,8 @@ protected:
     }
 
     static std::string ProfileFile() { return Native(ProfilePath("PFB")); }
-    static std::string PendingFile() { return Native(ProfilePath("PFB.new")); }
+    // Files that a save left beside the profile.
+    static std::vector<std::string> Leftovers() { return ReplacementFiles(); }
 };
 
 TEST_F(ProfileTest, PathIsTheExecutablesWithExtensionPFB)
@@ -87,7 +89,7 @@ TEST_F(ProfileTest, SavedFileReloadsUnchanged)
     ASSERT_EQ(FileBytes, file.size());
     EXPECT_EQ(0, memcmp("PROFILE\0", file.data(), 8));
     EXPECT_TRUE(file == expected);
-    EXPECT_FALSE(PathExists(PendingFile()));
+    EXPECT_TRUE(Leftovers().empty());
 
     memset(table, Pattern, sizeof table);
     ProfileSettings = InitialSettings;
@@ -295,9 +297,123 @@ private:
     bool active_ = false;
 };
 
+// No descriptor can be had until Lift() or the end of the scope: every open
+// fails with "too many open files".
+class NoMoreFiles {
+public:
+    NoMoreFiles()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit none = saved_;
+        none.rlim_cur = 0;
+        active_ = setrlimit(RLIMIT_NOFILE, &none) == 0;
+    }
+    ~NoMoreFiles() { Lift(); }
+    bool Active() const { return active_; }
+    void Lift()
+    {
+        if (active_)
+            setrlimit(RLIMIT_NOFILE, &saved_);
+        active_ = false;
+    }
+
+private:
+    struct rlimit saved_;
+    bool active_ = false;
+};
+
+// A profile that is there but cannot be read is named with the reason, the
+// program is asked to end, and the file stays as it was.
+TEST_F(ProfileTest, UnreadableFileIsReportedAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        bool folder;  // a folder in the profile's place, else a valid file while no file can be opened
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", true, "同じ名前のフォルダがあります"},
+        {"too many open files", false, "開いているファイルが多すぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveProfileFiles();
+        FillVaried();
+        std::vector<unsigned char> file = ExpectedFile();
+        if (c.folder) {
+            ASSERT_EQ(0, mkdir(ProfileFile().c_str(), 0755));
+            WriteBytes(ProfileFile() + "/keep", {1, 2, 3});
+        } else {
+            WriteBytes(ProfileFile(), file);
+        }
+        memset(table, Pattern, sizeof table);
+        ProfileSettings = InitialSettings;
+        win16test::ClearModalLog();
+        AnswerMessageBoxes(IDOK);
+
+        {
+            std::unique_ptr<NoMoreFiles> limit;
+            if (!c.folder) {
+                limit = std::make_unique<NoMoreFiles>();
+                ASSERT_TRUE(limit->Active());
+            }
+            LoadProfile();
+        }
+
+        const auto& log = win16test::ModalLog();
+        ASSERT_EQ(1u, log.size());
+        EXPECT_EQ(win16test::ModalKind::MessageBox, log[0].kind);
+        EXPECT_EQ("設定ファイル[" + ProfilePath() + "]を読み込めませんでした。\n原因: " + c.reason +
+                      "\n原因を取り除いてから再起動してください。",
+                  log[0].text);
+        EXPECT_TRUE(log[0].captionGiven);
+        EXPECT_EQ("ドーンコール", log[0].caption);
+        EXPECT_EQ(MB_ICONEXCLAMATION, log[0].style);
+        EXPECT_EQ(hMainWnd, log[0].owner);
+        EXPECT_TRUE(TakeQuitRequest());
+        EXPECT_TRUE(TableIsZero());
+        EXPECT_EQ(0, memcmp(&InitialSettings, &ProfileSettings, sizeof ProfileSettings));
+        if (c.folder) {
+            EXPECT_TRUE(ReadBytes(ProfileFile() + "/keep") == std::vector<unsigned char>({1, 2, 3}));
+        } else {
+            EXPECT_TRUE(ReadBytes(ProfileFile()) == file);
+        }
+    }
+}
+
+// When the new file is in place but the folder's flush fails, the save is
+// not offered again: the user is told that it could not be confirmed.
+TEST_F(ProfileTest, FolderFlushFailureAfterTheRenameIsNotAFailedSave)
+{
+    memset(table, 0, sizeof table);
+    FillTitle(table[0], "古い予定");
+    SaveProfile();
+    FillVaried();
+    std::vector<unsigned char> expected = ExpectedFile();
+    win16test::ClearModalLog();
+    AnswerMessageBoxes(IDOK);
+    win16test::FailNextFolderFlushes(1);
+
+    SaveProfile();
+
+    const auto& log = win16test::ModalLog();
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ("設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。", log[0].text);
+    EXPECT_EQ("ドーンコール", log[0].caption);
+    EXPECT_EQ(MB_OK | MB_ICONEXCLAMATION, log[0].style);
+    EXPECT_EQ(hMainWnd, log[0].owner);
+    EXPECT_TRUE(ReadBytes(ProfileFile()) == expected);
+    EXPECT_TRUE(Leftovers().empty());
+
+    // The next save, whose flush succeeds, says nothing.
+    win16test::ClearModalLog();
+    SaveProfile();
+    EXPECT_TRUE(win16test::ModalLog().empty());
+}
+
 // A save that fails on the way, by a real obstacle in the file system.
 enum class Obstacle {
-    PendingIsFolder,    // the new file cannot be created
+    NoMoreFiles,        // the new file cannot be created
     DiskFull,           // the writes stop short
     ProfileIsFolder,    // the new file cannot take the profile's place
 };
@@ -331,8 +447,9 @@ protected:
     void PutObstacle()
     {
         switch (GetParam().obstacle) {
-        case Obstacle::PendingIsFolder:
-            ASSERT_EQ(0, mkdir(PendingFile().c_str(), 0755));
+        case Obstacle::NoMoreFiles:
+            noMoreFiles = std::make_unique<NoMoreFiles>();
+            ASSERT_TRUE(noMoreFiles->Active());
             break;
         case Obstacle::DiskFull:
             limit = std::make_unique<FileSizeLimit>(4096);
@@ -347,10 +464,7 @@ protected:
 
     void RemoveObstacle()
     {
-        if (limit)
-            limit->Lift();
-        if (GetParam().obstacle == Obstacle::PendingIsFolder)
-            RemovePath(PendingFile());
+        LiftLimits();
         if (GetParam().obstacle == Obstacle::ProfileIsFolder)
             RemovePath(ProfileFile());
     }
@@ -374,8 +488,17 @@ protected:
         EXPECT_EQ(hMainWnd, m.owner);
     }
 
+    void LiftLimits()
+    {
+        if (limit)
+            limit->Lift();
+        if (noMoreFiles)
+            noMoreFiles->Lift();
+    }
+
     std::vector<unsigned char> oldFile;
     std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<NoMoreFiles> noMoreFiles;
 };
 
 TEST_P(SaveFailureTest, RetryAfterTheObstacleIsGoneSaves)
@@ -387,12 +510,10 @@ TEST_P(SaveFailureTest, RetryAfterTheObstacleIsGoneSaves)
         ++boxes;
         ExpectSaveFailedBox(m);
         // While the box is up the old profile is still there and nothing
-        // of the failed attempt is left (the folder in the way is the
-        // test's own).
+        // of the failed attempt is left.
+        LiftLimits();
         ExpectOldProfileKept();
-        if (GetParam().obstacle != Obstacle::PendingIsFolder) {
-            EXPECT_FALSE(PathExists(PendingFile()));
-        }
+        EXPECT_TRUE(Leftovers().empty());
         RemoveObstacle();
         return IDRETRY;
     });
@@ -401,7 +522,7 @@ TEST_P(SaveFailureTest, RetryAfterTheObstacleIsGoneSaves)
 
     EXPECT_EQ(1, boxes);
     EXPECT_TRUE(ReadBytes(ProfileFile()) == expected);
-    EXPECT_FALSE(PathExists(PendingFile()));
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_P(SaveFailureTest, CancelKeepsTheOldFileAndTheChangeInMemory)
@@ -417,14 +538,11 @@ TEST_P(SaveFailureTest, CancelKeepsTheOldFileAndTheChangeInMemory)
     });
 
     SaveProfile();
-    if (limit)
-        limit->Lift();
+    LiftLimits();
 
     EXPECT_EQ(1, boxes);
     ExpectOldProfileKept();
-    if (GetParam().obstacle != Obstacle::PendingIsFolder) {
-        EXPECT_FALSE(PathExists(PendingFile()));
-    }
+    EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(0, memcmp(changed, table, sizeof table));
 }
 
@@ -439,15 +557,14 @@ TEST_P(SaveFailureTest, RetryWhileItStillFailsAsksAgain)
     });
 
     SaveProfile();
-    if (limit)
-        limit->Lift();
+    LiftLimits();
 
     EXPECT_EQ(3, boxes);
     ExpectOldProfileKept();
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, SaveFailureTest,
-    ::testing::Values(FailedSave{"PendingIsFolder", Obstacle::PendingIsFolder},
+    ::testing::Values(FailedSave{"NoMoreFiles", Obstacle::NoMoreFiles},
         FailedSave{"DiskFull", Obstacle::DiskFull},
         FailedSave{"ProfileIsFolder", Obstacle::ProfileIsFolder}),
     [](const ::testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });

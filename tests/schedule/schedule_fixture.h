@@ -88,6 +88,21 @@ inline void FillTitle(RegistEntry& entry, const char* title)
     memcpy(entry.title, title, strnlen(title, sizeof entry.title));
 }
 
+// The files beside the profile whose names begin with the profile's and
+// ".new": the new files of saves.
+inline std::vector<std::string> ReplacementFiles()
+{
+    std::filesystem::path profile = Native(ProfilePath("PFB"));
+    std::string prefix = profile.filename().string() + ".new";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
 class ScheduleTest : public ::testing::Test {
 protected:
     static constexpr unsigned char Pattern = 0xCC;
@@ -115,7 +130,8 @@ protected:
     static void RemoveProfileFiles()
     {
         RemovePath(Native(ProfilePath("PFB")));
-        RemovePath(Native(ProfilePath("PFB.new")));
+        for (const std::string& file : ReplacementFiles())
+            RemovePath(file);
     }
 
     // Answers every message box with answer and keeps nothing else.

@@ -90,6 +90,11 @@ void FailNextAllocations(int count)
     win16::hooks::SetAllocationFailures(count);
 }
 
+void FailNextFolderFlushes(int count)
+{
+    win16::hooks::SetFolderFlushFailures(count);
+}
+
 const std::vector<ShellRequest>& ShellLog()
 {
     return win16::hooks::ShellLog();

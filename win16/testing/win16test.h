@@ -36,6 +36,11 @@ void ClearModalLog();
 // ---- memory ----
 void FailNextAllocations(int count);
 
+// ---- files ----
+// The next count folder flushes after a replacement file took a file's place
+// fail, as a failing disk would make them.
+void FailNextFolderFlushes(int count);
+
 // ---- the shell ----
 const std::vector<ShellRequest>& ShellLog();
 void ClearShellLog();

@@ -11,7 +11,9 @@
 // which nothing here reads; the bytes of the profile file are the input's.
 //
 // The profile file's name comes from the executable's, so only one fuzzing
-// process may run in one folder at a time.
+// process may run in one folder at a time: run.sh gives each worker a copy of
+// the target in a folder of its own.  The lean target (lean_fuzzer.cpp) goes
+// the same road without windows, watch passes or disk, many times faster.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QString>

@@ -7,6 +7,10 @@
 //   profile_saver churn    loads the profile, says "ready", then saves the
 //                          table again and again, each time as one whole
 //                          generation, and says "saved N" after each save
+//   profile_saver serve    starts a churn in a process of its own (a fork:
+//                          no program is loaded again) for each "churn" on
+//                          its input, which says "pid N" first; "reap"
+//                          waits for the churn's end and says "ended"
 //   profile_saver script   reads commands from its input, one a line:
 //                          "title T" puts T in slot 0, "save" saves (a
 //                          message box is told as "box STYLE TEXT" and
@@ -14,11 +18,17 @@
 //                          "cancel"), "show" tells slot 0's title, "load"
 //                          reloads, "exists PATH" tells "yes" or "no" as
 //                          the entry editor's check of a program would,
-//                          "quit" ends
+//                          "quit" ends; a load that asks the program to
+//                          quit (a profile it must not use) is told as
+//                          "quit" and ends the saver, as it ends the
+//                          program's loop
 //
 // Every answer is one line on the standard output, written at once.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +87,12 @@ std::string Slot0Title()
     return title;
 }
 
+bool QuitRequested()
+{
+    MSG msg;
+    return PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
+
 // Saves whole generations until killed.  A box here means a save failed,
 // which the test counts as a fault.
 int Churn()
@@ -98,6 +114,30 @@ int Churn()
     }
 }
 
+// Each churn is a process of its own that the test kills; forking it from
+// here costs a fraction of starting the executable anew.
+int Serve()
+{
+    std::string line;
+    while (ReadLine(line)) {
+        if (line == "churn") {
+            pid_t pid = fork();
+            if (pid == 0) {
+                Say("pid " + std::to_string(getpid()));
+                _exit(Churn());
+            }
+            if (pid < 0)
+                Say("fork failed");
+        } else if (line == "reap") {
+            int status = 0;
+            while (wait(&status) < 0 && errno == EINTR) {
+            }
+            Say("ended");
+        }
+    }
+    return 0;
+}
+
 int Script()
 {
     win16test::SetModalHandler([](const win16test::Modal& m) {
@@ -108,6 +148,10 @@ int Script()
         return answer == "retry" ? IDRETRY : IDCANCEL;
     });
     LoadProfile();
+    if (QuitRequested()) {
+        Say("quit");
+        return 0;
+    }
     Say("ready");
     std::string line;
     while (ReadLine(line)) {
@@ -143,12 +187,17 @@ int main(int argc, char** argv)
     // A test may hold the file size down with a resource limit; a write
     // beyond it should fail as a full disk does, not end the process.
     signal(SIGXFSZ, SIG_IGN);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    win16test::InitForTests(&argc, argv);
     RegistTable = table;
     std::string mode = argc > 1 ? argv[1] : "";
+    // Saving touches files only, and its one box is answered here, so the
+    // churn that is started a thousand times does without the windowing
+    // system.
     if (mode == "churn")
         return Churn();
+    if (mode == "serve")
+        return Serve();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    win16test::InitForTests(&argc, argv);
     if (mode == "script")
         return Script();
     fprintf(stderr, "usage: profile_saver churn|script\n");

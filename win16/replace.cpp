@@ -1,0 +1,197 @@
+// Saving a file whole through a replacement file beside it.  The file that a
+// save replaces is the one its name finally leads to through symbolic links,
+// so a link stays a link; the replacement is made where no one can have
+// prepared its name (O_EXCL and O_NOFOLLOW under a random name), and it
+// carries the mode and owner of the file it replaces from its first moment.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "win16/codec.h"
+#include "win16/hooks.h"
+#include "win16/kernel.h"
+#include "win16/kernel_impl.h"
+
+namespace {
+
+DWORD lastError = 0;
+
+const char ReplacementInfix[] = ".new-";
+const char OldReplacementSuffix[] = ".new";
+constexpr size_t SuffixLetters = 6;
+const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+BOOL Fail(DWORD error)
+{
+    lastError = error;
+    return FALSE;
+}
+
+HFILE NoFile(DWORD error)
+{
+    lastError = error;
+    return HFILE_ERROR;
+}
+
+// The file that path finally names: path itself, or where its chain of
+// symbolic links ends, which need not exist yet.  Links are followed as the
+// system follows them, up to its own limit of 40.
+bool FinalFile(const std::string& path, std::string& final)
+{
+    std::string current = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            final = current;
+            return true;
+        }
+        char text[PATH_MAX];
+        ssize_t n = readlink(current.c_str(), text, sizeof text - 1);
+        if (n <= 0)
+            return false;
+        std::string next(text, (size_t)n);
+        current = next[0] == '/' ? next : win16::FolderOfPath(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+std::string RandomLetters()
+{
+    unsigned char bytes[SuffixLetters];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != (ssize_t)sizeof bytes) {
+        // Without the system's randomness the name is still unique enough;
+        // O_EXCL keeps a name that someone prepared from being used.
+        static unsigned counter = 0;
+        unsigned seed = (unsigned)time(nullptr) ^ ((unsigned)getpid() << 16) ^ (++counter * 2654435761u);
+        for (unsigned char& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = (unsigned char)(seed >> 16);
+        }
+    }
+    std::string letters;
+    for (unsigned char b : bytes)
+        letters += Letters[b % (sizeof Letters - 1)];
+    return letters;
+}
+
+bool IsReplacementName(const std::string& name, const std::string& base)
+{
+    if (name == base + OldReplacementSuffix)
+        return true;
+    std::string prefix = base + ReplacementInfix;
+    if (name.size() != prefix.size() + SuffixLetters || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return name.find_first_not_of(Letters, prefix.size()) == std::string::npos;
+}
+
+// The new file takes over the old one's mode, and its owner and group as far
+// as this user may give them away.
+void TakeOverIdentity(int fd, const struct stat& old)
+{
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, (uid_t)-1, old.st_gid) != 0) {
+        // The new file stays this user's; it is still the user's own data.
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
+HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
+{
+    if (size > 0)
+        replacement[0] = '\0';
+    std::string native, final;
+    if (!win16::PlacedFilePath(target, win16::userstore::Use::Write, native))
+        return NoFile(ERROR_PATH_NOT_FOUND);
+    if (!FinalFile(native, final))
+        return NoFile(win16::FileErrorCode(errno));
+    struct stat old;
+    bool replacing = lstat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = final + ReplacementInfix + RandomLetters();
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        // A folder that refuses the new file (turned read-only under the
+        // running program) sends this save, and later ones, to the user's
+        // own store.
+        if (fd < 0) {
+            int error = errno;
+            if (!win16::DivertFilePath(error, final))
+                return NoFile(win16::FileErrorCode(error));
+            replacing = lstat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+            continue;
+        }
+        std::string cp932;
+        DWORD error = 0;
+        if (!win16::Utf8ToCp932(name, cp932) || (int)cp932.size() >= size)
+            error = ERROR_PATH_NOT_FOUND;
+        else if (fd > INT16_MAX)
+            error = ERROR_TOO_MANY_OPEN_FILES;
+        if (error != 0) {
+            close(fd);
+            unlink(name.c_str());
+            return NoFile(error);
+        }
+        if (replacing)
+            TakeOverIdentity(fd, old);
+        else
+            fchmod(fd, 0600);  // whatever the umask says
+        memcpy(replacement, cp932.c_str(), cp932.size() + 1);
+        lastError = 0;
+        return (HFILE)fd;
+    }
+    return NoFile(ERROR_FILE_EXISTS);
+}
+
+BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags)
+{
+    std::string from, to, final;
+    if (!win16::NativeFilePath(replacement, from) || !win16::PlacedFilePath(target, win16::userstore::Use::Write, to))
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (!FinalFile(to, final))
+        return Fail(win16::FileErrorCode(errno));
+    if (rename(from.c_str(), final.c_str()) != 0)
+        return Fail(win16::FileErrorCode(errno));
+    lastError = 0;
+    if ((flags & MOVEFILE_WRITE_THROUGH) && (win16::hooks::FailFolderFlush() || !win16::FlushFolderOf(final)))
+        lastError = ERROR_WRITE_FAULT;
+    return TRUE;
+}
+
+void RemoveStaleReplacements(LPCSTR target)
+{
+    std::string native, final;
+    if (!win16::PlacedFilePath(target, win16::userstore::Use::Read, native) || !FinalFile(native, final))
+        return;
+    std::string folder = win16::FolderOfPath(final);
+    size_t slash = final.rfind('/');
+    std::string base = slash == std::string::npos ? final : final.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        struct stat st;
+        if (IsReplacementName(name, base) && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlinkat(dirFd, name.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+DWORD GetLastError()
+{
+    return lastError;
+}
