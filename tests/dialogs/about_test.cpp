@@ -76,6 +76,19 @@ TEST_F(AboutBox, WritesTheVersionLineAndTheCreditLineOverTheTemplates)
     }
 }
 
+TEST_F(AboutBox, ItsIconIsTheOneLoadedResource)
+{
+    // The box loads its icon at every opening; each load must give the
+    // handle of the first, whatever the spelling of the name.
+    HICON icon = LoadIcon(0, "DAWNCALL");
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(0, "DAWNCALL"), icon);
+    EXPECT_EQ(LoadIcon(0, "dawncall"), icon);
+    EXPECT_EQ(LoadIcon(0, "NO SUCH ICON"), 0);
+    EXPECT_EQ(LoadIcon(0, IDI_APPLICATION), LoadIcon(0, IDI_APPLICATION));
+    EXPECT_NE(LoadIcon(0, IDI_APPLICATION), icon);
+}
+
 TEST_F(AboutBox, ClosesEveryWayWithOne)
 {
     struct Case {
