@@ -70,7 +70,7 @@ TEST_F(AboutBox, WritesTheVersionLineAndTheCreditLineOverTheTemplates)
         });
         EXPECT_EQ(DialogBoxIndirectParam(0, t, 0, ABOUTWNDPROC, 0), 1);
         EXPECT_EQ(version, "ドーンコール Ver.1.10");
-        EXPECT_EQ(credit, "Linux デスクトップ版 - 毎日の予定をお知らせします");
+        EXPECT_EQ(credit, "毎日の予定をお知らせします");
         EXPECT_TRUE(okHasFocus);
         EXPECT_FALSE(stillOpen);
     }
