@@ -33,6 +33,10 @@ void ResetModalHandler();
 const std::vector<Modal>& ModalLog();
 void ClearModalLog();
 
+// ---- sounds ----
+// How many times MessageBeep sounded since the run began.
+int Beeps();
+
 // ---- memory ----
 void FailNextAllocations(int count);
 

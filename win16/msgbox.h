@@ -1,0 +1,36 @@
+// Message boxes, laid out as the original platform laid them out.  Layer-internal; the program calls
+// MessageBox and MessageBeep (dialog.h).
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "win16/types.h"
+
+class QDialog;
+class QWidget;
+
+namespace win16 {
+
+// Where the parts of a message box stand in its client area, in pixels: the
+// icon at the top left (empty without one), the text to its right, and the
+// buttons in one row, centred under both.  The box is as wide as its text
+// or its row of buttons needs, whichever is wider.
+struct MessageBoxLayout {
+    QSize client;
+    QRect icon;
+    QRect text;
+    std::vector<QRect> buttons;
+};
+MessageBoxLayout LayOutMessageBox(const QString& text, bool hasIcon, const std::vector<QString>& buttonTexts);
+
+// The box's window, built and laid out but not shown; its children are
+// named "icon", "text" and, in their order, "button".  Its result is the
+// answer (IDOK, IDYES, ...), or 0 when it closed without one.
+std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT style);
+
+}  // namespace win16
