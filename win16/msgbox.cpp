@@ -239,6 +239,33 @@ std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, const QString& text, co
     return box;
 }
 
+int LayerMessageBox(HWND owner, const QString& text, UINT style)
+{
+    HWND main = TopLevelOf(owner);
+    for (int hops = 0; hops < 16 && Wnd(main) && Wnd(main)->owner; ++hops)
+        main = TopLevelOf(Wnd(main)->owner);
+    std::string caption;
+    if (Wnd(main))
+        caption = Wnd(main)->text;
+    std::string cp932;
+    Utf8ToCp932(text.toStdString(), cp932);
+    return RunMessageBox(owner, cp932.c_str(), caption.empty() ? nullptr : caption.c_str(), style, text);
+}
+
+bool RefuseUnwritablePath(HWND owner, const std::string& utf8Path)
+{
+    std::string character = FirstUnwritable(utf8Path);
+    if (character.empty())
+        return false;
+    QString c = QString::fromStdString(character);
+    QString code = QStringLiteral("U+%1").arg(c.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+    QString text = QString::fromUtf8("ファイル %1 のパスには、プロファイルに保存できない文字「%2」(%3) があります。\n\n"
+                                     "この文字を使わない名前に変えてから、もう一度お試しください。")
+                       .arg(QString::fromStdString(utf8Path), c, code);
+    LayerMessageBox(owner, text, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 }  // namespace win16
 
 using namespace win16;

@@ -92,6 +92,9 @@ bool IsTopmost(HWND hwnd);
 void PressKey(HWND hwnd, int virtualKey, bool alt = false, bool shift = false);
 // A mouse press and release at x, y of the window's client area.
 void Click(HWND hwnd, int x, int y, bool right = false);
+// Files (UTF-8 paths) dragged from a file manager and dropped at x, y of the
+// window's client area; true when the window took them.
+bool DropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, int x, int y);
 
 // ---- text ----
 // The test's UTF-8 text as CP932 bytes, and back, for layer tests.
