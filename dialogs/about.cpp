@@ -7,7 +7,9 @@
 
 static const char VersionText[] = "1.10";
 static const char VersionFormat[] = "%s Ver.%s";
-static const char CreditLine[] = "Linux デスクトップ版 - 毎日の予定をお知らせします";
+// The credit line stands in a label of 124 units, 31 half-width characters
+// of the system font; a longer line would be cut.
+static const char CreditLine[] = "毎日の予定をお知らせします";
 
 // One buffer holds the version line (22 bytes with its 0 byte) and then the
 // credit line, which the compiler checks to fit.

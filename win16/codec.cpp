@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -150,6 +151,20 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out)
         i += len;
     }
     return whole;
+}
+
+std::string FirstUnwritable(std::string_view utf8)
+{
+    std::string piece;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t len = std::min(Utf8SequenceLength((unsigned char)utf8[i]), utf8.size() - i);
+        std::string_view character = utf8.substr(i, len);
+        if (!Utf8ToCp932(character, piece))
+            return std::string(character);
+        i += len;
+    }
+    return std::string();
 }
 
 }  // namespace win16

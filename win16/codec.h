@@ -35,4 +35,8 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // rest converts normally.
 bool Utf8ToCp932(std::string_view utf8, std::string& out);
 
+// The first character of utf8 that CP932 cannot write, as UTF-8, or an
+// empty string when it can write them all.
+std::string FirstUnwritable(std::string_view utf8);
+
 }  // namespace win16

@@ -28,6 +28,7 @@
 #include "win16/gdi_qt.h"
 #include "win16/hooks.h"
 #include "win16/message_impl.h"
+#include "win16/msgbox.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 
@@ -254,14 +255,17 @@ void SetOffsets(OPENFILENAME* ofn, const std::string& path)
 // The chosen file goes back to the program, if the program can take it.
 BOOL ReturnFile(OPENFILENAME* ofn, const QString& chosen, const QString& title)
 {
+    // A path with a character CP932 cannot write is never handed over with
+    // a substitute in its place: the user hears which character it is.
+    if (RefuseUnwritablePath(ofn->hwndOwner, chosen.toStdString()))
+        return Fail(FNERR_INVALIDFILENAME);
     std::string path;
-    bool whole = Utf8ToCp932(chosen.toStdString(), path);
-    std::string caption = ToCp932(title.toUtf8().constData());
-    if (!whole || path.size() + 1 > ofn->nMaxFile) {
-        std::string text = ToCp932(whole ? "ファイルのパスが長すぎるため、このファイルは選べません。\n\n"
-                                         : "ファイルのパスに使えない文字があるため、このファイルは選べません。\n\n");
+    Utf8ToCp932(chosen.toStdString(), path);
+    if (path.size() + 1 > ofn->nMaxFile) {
+        std::string text = ToCp932("ファイルのパスが長すぎるため、このファイルは選べません。\n\n");
+        std::string caption = ToCp932(title.toUtf8().constData());
         MessageBox(ofn->hwndOwner, (text + path).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        return Fail(whole ? FNERR_BUFFERTOOSMALL : FNERR_INVALIDFILENAME);
+        return Fail(FNERR_BUFFERTOOSMALL);
     }
     memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     SetOffsets(ofn, path);

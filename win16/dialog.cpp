@@ -1,16 +1,14 @@
 // The dialog manager: dialogs built from templates, their modal loops, the
-// keyboard interface (Enter, Esc, Tab), the item helpers, and message boxes.
+// keyboard interface (Enter, Esc, Tab) and the item helpers.  Message boxes
+// are in msgbox.cpp.
 #include "win16/dialog.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPalette>
-#include <QPushButton>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 #include "win16/codec.h"
@@ -404,93 +402,4 @@ void CheckDlgButton(HWND dialog, int id, UINT check)
 UINT IsDlgButtonChecked(HWND dialog, int id)
 {
     return (UINT)SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0);
-}
-
-// ---- message boxes ----
-
-namespace {
-
-struct BoxButton {
-    int id;
-    const char* text;
-    QMessageBox::ButtonRole role;
-};
-
-// The buttons of each box type with the original platform's Japanese texts.
-std::vector<BoxButton> ButtonsOf(UINT type)
-{
-    const BoxButton ok{IDOK, "OK", QMessageBox::AcceptRole};
-    const BoxButton cancel{IDCANCEL, "キャンセル", QMessageBox::RejectRole};
-    const BoxButton abort{IDABORT, "中止(&A)", QMessageBox::RejectRole};
-    const BoxButton retry{IDRETRY, "再試行(&R)", QMessageBox::AcceptRole};
-    const BoxButton ignore{IDIGNORE, "無視(&I)", QMessageBox::AcceptRole};
-    const BoxButton yes{IDYES, "はい(&Y)", QMessageBox::YesRole};
-    const BoxButton no{IDNO, "いいえ(&N)", QMessageBox::NoRole};
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {ok, cancel};
-    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
-    case MB_YESNOCANCEL: return {yes, no, cancel};
-    case MB_YESNO: return {yes, no};
-    case MB_RETRYCANCEL: return {retry, cancel};
-    default: return {ok};
-    }
-}
-
-QMessageBox::Icon IconOfStyle(UINT style)
-{
-    switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
-}  // namespace
-
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
-{
-    win16test::Modal modal;
-    modal.kind = win16test::ModalKind::MessageBox;
-    modal.text = text ? text : "";
-    modal.captionGiven = caption != nullptr;
-    modal.caption = caption ? caption : "";
-    modal.style = style;
-    modal.owner = owner;
-    if (hooks::ModalHooked())
-        return hooks::AnswerModal(modal);
-
-    WindowRecord* ownerRecord = Wnd(TopLevelOf(owner));
-    QWidget* parent = ownerRecord ? ownerRecord->frame.data() : nullptr;
-    QString title = caption ? QString::fromStdString(Cp932ToUtf8(caption)) : QString::fromUtf8("エラー");
-    QMessageBox box(IconOfStyle(style), title, QString::fromStdString(Cp932ToUtf8(modal.text)), QMessageBox::NoButton,
-                    parent);
-    box.setFont(gdi::SystemFont());
-    box.setWindowModality(Qt::ApplicationModal);
-    std::map<QAbstractButton*, int> ids;
-    std::vector<BoxButton> buttons = ButtonsOf(style);
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = box.addButton(QString::fromUtf8(buttons[i].text), buttons[i].role);
-        ids[b] = buttons[i].id;
-        if ((size_t)((style & MB_DEFMASK) >> 8) == i)
-            box.setDefaultButton(b);
-        // Esc answers Cancel where there is one, and OK in a box with only OK.
-        if (buttons[i].id == IDCANCEL || buttons.size() == 1)
-            box.setEscapeButton(b);
-    }
-    int answer = 0;
-    QObject::connect(&box, &QMessageBox::buttonClicked, [&](QAbstractButton* b) { answer = ids[b]; });
-
-    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (owner)
-        EnableWindow(owner, FALSE);
-    box.open();
-    RunModalLoop(0, [&] { return answer != 0 || !box.isVisible(); }, nullptr);
-    box.hide();
-    if (owner && ownerWasEnabled)
-        EnableWindow(owner, TRUE);
-    if (answer == 0)
-        answer = buttons.size() == 1 ? IDOK : IDCANCEL;
-    return answer;
 }

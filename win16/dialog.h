@@ -33,3 +33,5 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 
 // Message boxes: a NULL caption shows the platform's default caption.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// The desktop's warning sound: the X bell.
+void MessageBeep(UINT type);

@@ -1,11 +1,14 @@
 // Dropped files: the HDROP that WM_DROPFILES carries, a list of CP932 paths
 // and the point of the drop.
+#include <QCoreApplication>
+
 #include <string>
 #include <vector>
 
 #include "win16/codec.h"
 #include "win16/handles.h"
 #include "win16/shell.h"
+#include "win16/msgbox.h"
 #include "win16/shell_impl.h"
 
 namespace {
@@ -69,6 +72,21 @@ HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where)
     for (const std::string& path : utf8Paths)
         drop.paths.push_back(DropPath(path));
     return Drops().Add(std::move(drop));
+}
+
+bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
+{
+    for (const std::string& path : utf8Paths) {
+        if (FirstUnwritable(path).empty())
+            continue;
+        // The box waits for the drop's end: a modal loop inside the drop
+        // would keep the drag's source waiting for its answer.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [target, path] { RefuseUnwritablePath(target, path); },
+            Qt::QueuedConnection);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace win16::shell

@@ -65,5 +65,10 @@ void PaintPrefixedText(QPainter& painter, const QRect& rect, const QString& text
 // in rect's coordinates.  Its height is the text's height (0 for an empty
 // text); its width is that of the widest line.
 QRect PrefixedTextBox(const QFont& font, const QRect& rect, const QString& text, UINT flags);
+// The pixels PaintPrefixedText inks for the text, glyphs and underlines,
+// clipping aside: the box around them in rect's coordinates, empty when
+// nothing is inked.  Glyphs seldom fill their cells, so this box is
+// usually narrower than PrefixedTextBox's.
+QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, UINT flags);
 
 }  // namespace win16::gdi

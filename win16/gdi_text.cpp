@@ -4,6 +4,7 @@
 // controls both draw through PaintPrefixedText, so that a mnemonic looks the
 // same in a static text, on a button and in a window the program paints.
 #include <QFontMetrics>
+#include <QImage>
 #include <QList>
 #include <QTextBoundaryFinder>
 
@@ -130,6 +131,9 @@ Layout LayOut(const QFont& font, const QRect& rect, const QString& text, UINT fl
     return l;
 }
 
+// How far a glyph may reach beyond its cell, at most.
+constexpr int kInkRoom = 8;
+
 int LineX(const QRect& rect, const Line& line, UINT flags)
 {
     if (flags & DT_CENTER)
@@ -221,6 +225,39 @@ QRect PrefixedTextBox(const QFont& font, const QRect& rect, const QString& text,
         right = std::max(right, x + line.width);
     }
     return QRect(QPoint(left, l.first.y()), QSize(right - left, int(l.lines.size()) * l.cell.height));
+}
+
+QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, UINT flags)
+{
+    QRect cells = PrefixedTextBox(font, rect, text, flags);
+    if (cells.isEmpty())
+        return QRect();
+    // A glyph may reach a little beyond its cell; the image leaves it room.
+    QRect area = cells.adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.translate(-area.topLeft());
+        PaintPrefixedText(p, rect, text, flags | DT_NOCLIP);
+    }
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
 }
 
 }  // namespace win16::gdi

@@ -11,7 +11,18 @@ bool realTimers = true;
 std::function<void()> idleHandler;
 int screenWidth = 0;
 int screenHeight = 0;
+int beeps = 0;
 }  // namespace
+
+void CountBeep()
+{
+    ++beeps;
+}
+
+int Beeps()
+{
+    return beeps;
+}
 
 bool FailAllocation()
 {

@@ -18,6 +18,7 @@ enum class ModalKind { MessageBox, DialogBox, OpenFileName, ChooseColor };
 struct Modal {
     ModalKind kind = ModalKind::MessageBox;
     std::string text;          // message box text
+    std::string shownText;     // the message box text as shown, UTF-8
     std::string caption;       // message box caption, empty when absent
     bool captionGiven = false; // false when the program passed no caption
     UINT style = 0;            // message box style; OFN or CC flags
@@ -78,6 +79,10 @@ void SetRealTimers(bool on);
 // drive the program's own message loop.  Returns false when nothing is set.
 bool RunIdleHook();
 void SetIdleHandler(std::function<void()> handler);
+
+// MessageBeep counts its beeps, so that a test can hear them.
+void CountBeep();
+int Beeps();
 
 // The screen size that GetSystemMetrics reports; 0 x 0 means the real one.
 void SetScreenSize(int width, int height);

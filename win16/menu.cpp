@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -312,12 +313,23 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 
 HICON LoadIcon(HINSTANCE, LPCSTR name)
 {
-    if (IS_INTRESOURCE(name))
-        return Icons().Add(Icon{QIcon()});
-    const ICON_DEF* def = FindIconResource(name);
-    if (def == nullptr)
-        return 0;
-    return Icons().Add(Icon{IconFromResource(def)});
+    // A resource is loaded once: every later call for it, by whatever
+    // spelling of its name, gets the same handle, as on the original
+    // platform, where a program does not free the icons it loads.  The
+    // desktop's standard icons are kept by number.
+    static std::map<const void*, HICON> loaded;
+    const void* key = name;
+    const ICON_DEF* def = nullptr;
+    if (!IS_INTRESOURCE(name)) {
+        def = FindIconResource(name);
+        if (def == nullptr)
+            return 0;
+        key = def;
+    }
+    HICON& icon = loaded[key];
+    if (icon == 0)
+        icon = Icons().Add(Icon{def ? IconFromResource(def) : QIcon()});
+    return icon;
 }
 
 HCURSOR LoadCursor(HINSTANCE, LPCSTR)

@@ -167,6 +167,10 @@ protected:
         std::vector<std::string> paths = LocalFiles(e->mimeData());
         if (paths.empty())
             return;
+        if (shell::RefuseDrop(hwnd_, paths)) {
+            e->ignore();
+            return;
+        }
         QPoint at = e->position().toPoint();
         HDROP drop = shell::CreateDrop(paths, POINT{(int16_t)at.x(), (int16_t)at.y()});
         if (drop == 0)

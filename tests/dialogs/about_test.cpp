@@ -70,10 +70,23 @@ TEST_F(AboutBox, WritesTheVersionLineAndTheCreditLineOverTheTemplates)
         });
         EXPECT_EQ(DialogBoxIndirectParam(0, t, 0, ABOUTWNDPROC, 0), 1);
         EXPECT_EQ(version, "ドーンコール Ver.1.10");
-        EXPECT_EQ(credit, "Linux デスクトップ版 - 毎日の予定をお知らせします");
+        EXPECT_EQ(credit, "毎日の予定をお知らせします");
         EXPECT_TRUE(okHasFocus);
         EXPECT_FALSE(stillOpen);
     }
+}
+
+TEST_F(AboutBox, ItsIconIsTheOneLoadedResource)
+{
+    // The box loads its icon at every opening; each load must give the
+    // handle of the first, whatever the spelling of the name.
+    HICON icon = LoadIcon(0, "DAWNCALL");
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(0, "DAWNCALL"), icon);
+    EXPECT_EQ(LoadIcon(0, "dawncall"), icon);
+    EXPECT_EQ(LoadIcon(0, "NO SUCH ICON"), 0);
+    EXPECT_EQ(LoadIcon(0, IDI_APPLICATION), LoadIcon(0, IDI_APPLICATION));
+    EXPECT_NE(LoadIcon(0, IDI_APPLICATION), icon);
 }
 
 TEST_F(AboutBox, ClosesEveryWayWithOne)

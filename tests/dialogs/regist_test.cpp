@@ -19,6 +19,7 @@
 #include "resources/ids.h"
 #include "schedule/entry.h"
 #include "schedule/profile.h"
+#include "shell/app.h"
 #include "signal/signal.h"
 #include "win16/shell_impl.h"
 #include "win16/testing/win16test.h"
@@ -182,7 +183,7 @@ protected:
                 return IDCANCEL;
             }
         });
-        int16_t result = RunRegistDialog(0, 0);
+        int16_t result = RunRegistDialog(0, owner);
         win16test::ResetModalHandler();
         return result;
     }
@@ -201,6 +202,7 @@ protected:
     std::string program;  // an existing file, CP932
     bool closedByTest = false;
     std::function<void(const Modal&)> fileDialog;
+    HWND owner = 0;  // the editor's owner; none unless a test makes one
 };
 
 // ---- opening ----
@@ -862,6 +864,48 @@ TEST_F(EntryEditor, ALongBrowsedPathIsTestedWholeAndStoredCut)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(result, 13);
     EXPECT_EQ(std::string(table[13].command), path.substr(0, 126));
+}
+
+// A file whose path holds a character CP932 cannot write, dropped on the
+// editor or chosen with Browse: the editor refuses it with a message that
+// names the character, and the command keeps its text.
+TEST_F(EntryEditor, APathTheProfileCannotHoldIsRefusedAndTheCommandKept)
+{
+    // The file system's spelling, UTF-8; the characters are spelt as bytes,
+    // since this file's texts are CP932.
+    const std::string accented = dir.string() + "/caf\xC3\xA9.sh";
+    std::ofstream(accented) << "#!/bin/sh\n";
+    owner = CreateWindow("static", AppTitle, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(owner, 0);
+    struct Case {
+        const char* what;
+        Step offer;
+    } cases[] = {
+        {"dropped", [&](HWND h) { EXPECT_FALSE(win16test::DropFiles(h, {accented}, 30, 30)); }},
+        {"browsed", [&](HWND h) { ClickControl(h, IDC_BROWSE); }},
+    };
+    fileDialog = [&](const Modal&) { EXPECT_TRUE(win16test::ChooseFileByNativePath(accented)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win16test::ClearModalLog();
+        Put(12, "x", "/old/command", 2, 3, 4);
+        editMode = 0;
+        editSlot = 12;
+        int16_t result = Run({
+            c.offer,
+            [](HWND) { win16test::RunPendingMessages(); },
+            [](HWND h) { EXPECT_EQ(Text(h, IDC_COMMAND_EDIT), "/old/command"); },
+        });
+        EXPECT_EQ(result, -1);
+        ASSERT_EQ(Messages().size(), 1u);
+        const Modal m = Messages()[0];
+        EXPECT_EQ(m.caption, AppTitle);
+        EXPECT_EQ(m.style, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_NE(m.shownText.find("\xE3\x80\x8C\xC3\xA9\xE3\x80\x8D"), std::string::npos) << m.shownText;
+        EXPECT_NE(m.shownText.find(accented), std::string::npos) << m.shownText;
+        EXPECT_STREQ(table[12].command, "/old/command");
+    }
+    DestroyWindow(owner);
 }
 
 }  // namespace

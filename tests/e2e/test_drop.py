@@ -1,5 +1,6 @@
 """A file dragged from another program onto the main window: the editor
-opens in add mode with the file's path as its command, and OK stores it."""
+opens in add mode with the file's path as its command, and OK stores it;
+a path the profile cannot hold is refused with a message."""
 import os
 import time
 
@@ -35,20 +36,25 @@ class Drop(harness.ProgramTest):
             actions = [line for line in log.read().split() if line in ("copy", "move", "link", "ignore")]
         return actions[-1] if actions else None
 
-    def test_dropped_file_becomes_the_new_entrys_command(self):
+    def drop_on_started_program(self, name):
+        """Starts the program and drops a script of the given name over the
+        middle of its list; returns the main window and the drag source's process."""
         if Config.drag_source is None:
             self.skipTest("no drag source given")
         program, display = self.program, self.display
-        dropped = self.script("dropped job.sh", "exit 0\n")
+        dropped = self.script(name, "exit 0\n")
         program.start()
         main = program.wait_main_window()
         source_process = self.processes.start([Config.drag_source, "20", "20", dropped], program.environment(),
                                               "drag-source")
         source = display.wait_window(SOURCE_TITLE)
-
-        # Let go over the middle of the list.
         x, y = harness.dlu(70, 56)
         self.drag(source, main, (x, harness.MENU_BAR_HEIGHT + y))
+        return dropped, main, source_process
+
+    def test_dropped_file_becomes_the_new_entrys_command(self):
+        program, display = self.program, self.display
+        dropped, _main, source_process = self.drop_on_started_program("dropped job.sh")
 
         editor = Dialog(display, display.wait_window(ADD_TITLE))
         display.activate(editor.window)
@@ -65,6 +71,21 @@ class Drop(harness.ProgramTest):
         outcome = wait_for(lambda: self.drag_outcome(), PATIENCE, "the drag to end")
         self.assertIn(outcome, ("copy", "move", "link"))
         self.assertIsNone(source_process.poll())
+
+    def test_a_path_the_profile_cannot_hold_is_refused_with_a_message(self):
+        program, display = self.program, self.display
+        _dropped, main, _source_process = self.drop_on_started_program("café.sh")
+
+        # The drop is refused: once the drag is over, a message in the
+        # program's name says why, and no editor opens.
+        wait_for(lambda: self.drag_outcome(), PATIENCE, "the drag to end")
+        message = display.wait_window(harness.MAIN_TITLE, exclude=(main,))
+        display.activate(message)
+        display.key("Return")
+        display.wait_gone(message, what="the message to close on Enter")
+        self.assertEqual(display.windows(ADD_TITLE), [])
+        if os.path.exists(program.profile):
+            self.assertProfileEqual(program.read_profile(), harness.profile_bytes([]))
 
 
 if __name__ == "__main__":

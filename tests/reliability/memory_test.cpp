@@ -122,4 +122,42 @@ TEST_F(Memory, AWeekOfWatchingDoesNotGrow)
     EXPECT_LT((long long)atEnd.heap - (long long)afterWarmUp.heap, 256 * 1024);
 }
 
+// The About box, opened and closed a thousand times from the Help menu's
+// command, leaves the heap as it found it: its icon is the one loaded
+// resource, not a new copy at every opening.
+TEST_F(Memory, OpeningTheAboutBoxAgainAndAgainDoesNotGrow)
+{
+    WriteProfile();
+    int openings = 0;
+    win16test::SetModalHandler([&](const win16test::Modal& m) {
+        EXPECT_EQ(m.templateName, "About");
+        if (m.idleCalls == 0)
+            ++openings;
+        SendMessage(m.hwnd, WM_COMMAND, IDOK, 0);
+        return 0;
+    });
+    Figures afterWarmUp{}, atEnd{};
+    auto open = [&](int times) {
+        // The test's own record of the dialogs is let go at once, so that
+        // it does not grow either.
+        for (int i = 0; i < times; ++i) {
+            SendMessage(hMainWnd, WM_COMMAND, IDM_ABOUT, 0);
+            reliability::LetTheLoopWait();
+            win16test::ClearModalLog();
+        }
+    };
+    Run({[&] {
+        open(50);
+        afterWarmUp = Measure();
+        open(1000);
+        atEnd = Measure();
+    }});
+
+    printf("[ memory ] heap %lld KiB after 50 openings of the About box, %lld after 1,050\n",
+           (long long)(afterWarmUp.heap / 1024), (long long)(atEnd.heap / 1024));
+    EXPECT_EQ(openings, 1050);
+    // A leak of a few kilobytes an opening would show as megabytes.
+    EXPECT_LT((long long)atEnd.heap - (long long)afterWarmUp.heap, 256 * 1024);
+}
+
 }  // namespace

@@ -161,6 +161,57 @@ TEST_F(MainWindow, DropOnTheMinimizedWindowRestoresItAndOpensTheEditorWithThePat
     EXPECT_EQ(dropPending, 0);
 }
 
+TEST_F(MainWindow, ADropThatTheProfileCannotHoldIsRefusedNamingTheCharacter)
+{
+    // Paths are UTF-8, as the file manager gives them; the characters are
+    // spelt as bytes, since this file's texts are CP932.
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        std::string refused;  // the character named, UTF-8; empty: the drop is taken
+    } cases[] = {
+        {"a path CP932 can write", {"/bin/true"}, ""},
+        {"an accented letter", {"/tmp/caf\xC3\xA9.sh"}, "\xC3\xA9"},
+        {"an emoji", {"/tmp/\xF0\x9F\x98\x80/run"}, "\xF0\x9F\x98\x80"},
+        {"the second of two files", {"/bin/true", "/tmp/caf\xC3\xA9.sh"}, "\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win16test::ClearModalLog();
+        std::string command = "(no editor)";
+        win16test::SetModalHandler([&](const win16test::Modal& m) {
+            if (m.kind == win16test::ModalKind::DialogBox) {
+                char text[256] = "";
+                GetDlgItemText(m.hwnd, IDC_COMMAND_EDIT, text, sizeof text);
+                command = text;
+                SendMessage(m.hwnd, WM_COMMAND, IDCANCEL, 0);
+            }
+            return IDOK;
+        });
+        bool taken = false;
+        // The refusal is told once the desktop has finished the drop.
+        Run({[&] { taken = win16test::DropFiles(hMainWnd, c.paths, 40, 80); }, [] { win16test::RunPendingMessages(); }});
+        EXPECT_EQ(dropPending, 0);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(command, c.paths[0]);
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(command, "(no editor)");
+        ASSERT_EQ(win16test::ModalLog().size(), 1u);
+        const win16test::Modal& m = win16test::ModalLog()[0];
+        EXPECT_EQ(m.kind, win16test::ModalKind::MessageBox);
+        EXPECT_EQ(m.caption, AppTitle);
+        EXPECT_EQ(m.style, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(m.owner, hMainWnd);
+        // The box names the character between Japanese quotes, and the path.
+        EXPECT_NE(m.shownText.find("\xE3\x80\x8C" + c.refused + "\xE3\x80\x8D"), std::string::npos) << m.shownText;
+        EXPECT_NE(m.shownText.find(c.paths.back()), std::string::npos) << m.shownText;
+        EXPECT_EQ(SavedSlot(0).title[0], '\0');
+    }
+}
+
 TEST_F(MainWindow, DoubleClickOpensTheEditorForThatLine)
 {
     Store(0, "朝", DayEveryDay, 7, 0);

@@ -119,9 +119,13 @@ TEST_F(Edit, TypedTextStopsAtWholeCharactersWithinTheByteLimit)
     for (const Case& c : cases) {
         SetWindowText(edit, "");
         SendMessage(edit, EM_LIMITTEXT, (WPARAM)c.limit, 0);
+        int before = win16test::Beeps();
         for (const std::string& ch : c.typed)
             Type(ch);
         EXPECT_EQ(Text(), Cp932(c.shown)) << c.limit;
+        // Each character refused at the limit beeps.
+        EXPECT_EQ(win16test::Beeps() - before, (int)c.typed.size() - (int)QString::fromStdString(c.shown).size())
+            << c.limit;
         EXPECT_LE(GetWindowTextLength(edit), c.limit);
     }
 }
@@ -176,20 +180,28 @@ TEST_F(Edit, ThePreeditIsNotTextUntilTheInputMethodCommitsIt)
     EXPECT_EQ(Text(), Cp932("a漢"));
 }
 
-TEST_F(Edit, CharactersThatCp932CannotWriteAreRefused)
+TEST_F(Edit, CharactersThatCp932CannotWriteAreRefusedWithABeep)
 {
-    // An emoji (outside the basic plane) and a Hangul syllable (in it, but not
-    // in the code page).
-    Type("a");
-    Type("😀");
-    Type("한");
-    Type("b");
+    // An emoji (outside the basic plane), a Hangul syllable (in it, but not
+    // in the code page) and an accented Latin letter; each refusal beeps
+    // once, and what is taken does not beep.
+    struct Case {
+        const char* typed;
+        int beeps;
+    } cases[] = {{"a", 0}, {"😀", 1}, {"한", 1}, {"é", 1}, {"b", 0}};
+    for (const Case& c : cases) {
+        int before = win16test::Beeps();
+        Type(c.typed);
+        EXPECT_EQ(win16test::Beeps() - before, c.beeps) << c.typed;
+    }
     EXPECT_EQ(Text(), "ab");
+    int before = win16test::Beeps();
     Commit("😀予한定");
     EXPECT_EQ(Text(), Cp932("ab予定"));
     QApplication::clipboard()->setText(QString::fromUtf8("한😀"));
     Line()->paste();
     EXPECT_EQ(Text(), Cp932("ab予定"));
+    EXPECT_EQ(win16test::Beeps() - before, 2);
 }
 
 TEST_F(Edit, ReadOnlyRefusesTypingButNotTheProgram)

@@ -364,6 +364,34 @@ TEST(GdiText, DrawTextPlacesTheLineByItsAlignmentFlags)
     }
 }
 
+TEST(GdiText, TheInkBoxIsWhereTheGlyphsAndUnderlinesAreDrawn)
+{
+    // The glyphs of a text seldom fill their cells; the ink box is what
+    // DrawText really inks, the mnemonic's underline included.
+    struct Case {
+        const char* text;
+        UINT flags;
+    } cases[] = {
+        {"文字色(&T)...", DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+        {"背景色(&B)...", DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+        {"OK", DT_SINGLELINE},
+        {"j&&g", DT_SINGLELINE | DT_RIGHT | DT_BOTTOM},
+        {"二行の\n文字", DT_LEFT},
+    };
+    const RECT rect{4, 6, 190, 54};
+    QRect r(4, 6, 186, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        QRect drawn = Box(RenderText(c.text, rect, c.flags), kInk);
+        QRect ink = win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, text, c.flags);
+        EXPECT_EQ(ink, drawn);
+        EXPECT_TRUE(win16::gdi::PrefixedTextBox(win16::gdi::SystemFont(), r, text, c.flags).contains(ink));
+    }
+    EXPECT_TRUE(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QStringLiteral("   "), DT_SINGLELINE).isEmpty());
+    EXPECT_TRUE(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QString(), DT_SINGLELINE).isEmpty());
+}
+
 TEST(GdiText, SignalLineIsCentredInItsBand)
 {
     // The time-signal window's first line: 23 characters in a 382-pixel band.

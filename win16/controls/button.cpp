@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,6 +32,13 @@ constexpr LRESULT kStateFocus = 0x0008;
 // How far the text of a group box stands in from its left edge: one
 // half-width character, so that the frame line shows before it.
 constexpr int kGroupTextIndent = 8;
+
+// A push button's caption: one line in the middle of the face.
+constexpr UINT kCaptionFlags = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
+// A group box's text, and the text Qt draws beside a check box's or radio
+// button's indicator.
+constexpr UINT kGroupTextFlags = DT_SINGLELINE | DT_LEFT;
+constexpr UINT kLabelFlags = DT_SINGLELINE | DT_LEFT | DT_VCENTER;
 
 struct ButtonState : ControlState {
     Colors colors;
@@ -203,6 +212,55 @@ private:
     HWND hwnd_;
 };
 
+// A push button's caption is drawn by the layer, as every text of a window
+// is, so that it is measured and drawn alike.  It stands in the face inside
+// the one-pixel frame, centred by its glyphs rather than by its cells: the
+// glyphs leave their cells' edges blank, and a caption of exactly the
+// button's width ("文字色(&T)...", 96 pixels on a button of 96) then keeps
+// every glyph off the frame, where centring by cells put the first glyph
+// on it.
+class PushButton : public Button<QPushButton> {
+public:
+    explicit PushButton(HWND hwnd) : Button<QPushButton>(hwnd) {}
+
+    QRect CaptionRect()
+    {
+        if (placedText_ != text() || placedSize_ != size()) {
+            placedText_ = text();
+            placedSize_ = size();
+            placed_ = PlaceCaption(rect(), text());
+        }
+        return placed_;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.setFont(gdi::SystemFont());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        gdi::PaintPrefixedText(p, CaptionRect(), text(), kCaptionFlags | DT_NOCLIP);
+    }
+
+private:
+    static QRect PlaceCaption(const QRect& button, const QString& text)
+    {
+        QRect face = button.adjusted(1, 1, -1, -1);
+        QRect ink = gdi::PrefixedInkBox(gdi::SystemFont(), face, text, kCaptionFlags);
+        if (ink.isEmpty())
+            return face;
+        return face.translated(face.left() + (face.width() - ink.width()) / 2 - ink.left(), 0);
+    }
+
+    QString placedText_;
+    QSize placedSize_;
+    QRect placed_;
+};
+
 // A group box is a frame with its text over the frame's top line.  It takes
 // no mouse input and no focus, and draws nothing inside the frame, so that
 // the controls and whatever the parent drew there show through.
@@ -238,8 +296,14 @@ protected:
         p.setPen(ink);
         p.setBackground(back);
         p.setBackgroundMode(Qt::OpaqueMode);
-        QRect line(kGroupTextIndent, 0, std::max(width() - 2 * kGroupTextIndent, 0), cell.height);
-        gdi::PaintPrefixedText(p, line, TextOf(w), DT_SINGLELINE | DT_LEFT);
+        gdi::PaintPrefixedText(p, TextLine(), TextOf(w), kGroupTextFlags);
+    }
+
+public:
+    QRect TextLine() const
+    {
+        int height = gdi::CellOf(gdi::SystemFont()).height;
+        return QRect(kGroupTextIndent, 0, std::max(width() - 2 * kGroupTextIndent, 0), height);
     }
 
 private:
@@ -253,7 +317,7 @@ QWidget* MakeWidget(HWND hwnd, const StyleInfo& info, DWORD style)
     case Kind::Group:
         return new GroupBoxWidget(hwnd);
     case Kind::Push: {
-        auto* push = new Button<QPushButton>(hwnd);
+        auto* push = new PushButton(hwnd);
         push->setAutoDefault(false);
         push->setDefault(TypeOf(style) == BS_DEFPUSHBUTTON);
         button = push;
@@ -400,6 +464,40 @@ void CreateButton(WindowRecord* w, int x, int y, int width, int height)
 }
 
 }  // namespace
+
+bool ButtonTextPlace(HWND control, TextPlace* place)
+{
+    WindowRecord* w = Wnd(control);
+    if (!IsButton(w) || !w->frame)
+        return false;
+    place->text = TextOf(w);
+    place->glyphsOnly = false;
+    if (auto* group = dynamic_cast<GroupBoxWidget*>(w->frame.data())) {
+        place->rect = group->TextLine();
+        place->flags = kGroupTextFlags;
+        place->bounds = place->rect;
+    } else if (auto* push = dynamic_cast<PushButton*>(w->frame.data())) {
+        place->rect = push->CaptionRect();
+        place->flags = kCaptionFlags;
+        // The glyphs keep a blank pixel at least between them and the frame.
+        place->bounds = push->rect().adjusted(2, 2, -2, -2);
+        place->glyphsOnly = true;
+    } else if (auto* box = dynamic_cast<QAbstractButton*>(w->frame.data())) {
+        // Qt draws these labels, left-aligned in the middle of the room its
+        // style leaves beside the indicator.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        bool radio = dynamic_cast<QRadioButton*>(box) != nullptr;
+        place->rect = box->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+                                                   &option, box);
+        place->flags = kLabelFlags;
+        place->bounds = place->rect;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 void RegisterButton()
 {

@@ -67,6 +67,18 @@ QString TextOf(const WindowRecord* w)
     return w ? QString::fromStdString(Cp932ToUtf8(w->text)) : QString();
 }
 
+bool TextPlaceOf(HWND control, TextPlace* place)
+{
+    WindowRecord* w = Wnd(control);
+    if (w == nullptr)
+        return false;
+    if (w->className == "STATIC")
+        return StaticTextPlace(control, place);
+    if (w->className == "BUTTON")
+        return ButtonTextPlace(control, place);
+    return false;
+}
+
 void Notify(HWND control, WORD code)
 {
     WindowRecord* w = Wnd(control);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include "win16/types.h"
@@ -30,6 +31,23 @@ QString TextOf(const WindowRecord* w);
 // Posts a notification to the control's parent as WM_COMMAND, with the
 // control's handle and the code in lParam as the original platform packs them.
 void Notify(HWND control, WORD code);
+
+// Where a control draws its text: the rectangle and DT_ flags of its call
+// of the layer's text drawing, in its client coordinates, and the bounds
+// the text must stay inside to be seen whole.  For most controls the whole
+// cells of the text must lie in the bounds; for a push button, whose
+// caption may take its cells' blank edges over the frame, its glyphs.
+struct TextPlace {
+    QString text;
+    QRect rect;
+    UINT flags = 0;
+    QRect bounds;
+    bool glyphsOnly = false;
+};
+// False for a control that shows no text of its own.
+bool TextPlaceOf(HWND control, TextPlace* place);
+bool StaticTextPlace(HWND control, TextPlace* place);
+bool ButtonTextPlace(HWND control, TextPlace* place);
 
 // Internal messages of the layer's controls, above the program's own range.
 constexpr UINT kFocusNextControl = 0x7F00;

@@ -10,6 +10,7 @@
 //   - a character that CP932 cannot write (an emoji, a character from
 //     outside the code page) is refused as it is typed, so that the text
 //     always converts exactly when the program reads it.
+// Either refusal sounds the warning beep, as on the original platform.
 // The input method's preedit text is Qt's own business and never reaches
 // the gate; only what the input method commits does.
 //
@@ -30,6 +31,7 @@
 
 #include "win16/codec.h"
 #include "win16/controls/control.h"
+#include "win16/dialog.h"
 #include "win16/message.h"
 #include "win16/window.h"
 
@@ -86,6 +88,9 @@ public:
         QString fitting = Fit(inserted, limit - Cp932Length(kept));
         if (fitting == inserted)
             return Acceptable;
+        // The original platform's edit sounded the warning beep for what
+        // it would not take.
+        MessageBeep(0);
         // Nothing of it fits: the change is refused and Qt puts the text back
         // as it was, undo history and all.
         if (fitting.isEmpty())

@@ -38,6 +38,21 @@ bool IsText(DWORD kind)
     return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
 }
 
+// How a text static draws its text: aligned by its kind, in one line or
+// broken between words.
+UINT FormatOf(DWORD style)
+{
+    DWORD kind = KindOf(style);
+    UINT format = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE)
+        format |= DT_SINGLELINE;
+    else
+        format |= DT_WORDBREAK;
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    return format;
+}
+
 class StaticWidget : public QWidget {
 public:
     explicit StaticWidget(HWND hwnd) : hwnd_(hwnd) { setAttribute(Qt::WA_TransparentForMouseEvents); }
@@ -81,16 +96,9 @@ protected:
             return;
         if (kind != SS_SIMPLE)
             p.fillRect(r, s->colors.background);
-        UINT format = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-        if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE)
-            format |= DT_SINGLELINE;
-        else
-            format |= DT_WORDBREAK;
-        if (w->style & SS_NOPREFIX)
-            format |= DT_NOPREFIX;
         p.setFont(gdi::SystemFont());
         p.setPen(isEnabled() ? s->colors.text : palette().color(QPalette::Disabled, QPalette::WindowText));
-        gdi::PaintPrefixedText(p, r, TextOf(w), format);
+        gdi::PaintPrefixedText(p, r, TextOf(w), FormatOf(w->style));
     }
 
 private:
@@ -190,6 +198,19 @@ void CreateStatic(WindowRecord* w, int x, int y, int width, int height)
 }
 
 }  // namespace
+
+bool StaticTextPlace(HWND control, TextPlace* place)
+{
+    WindowRecord* w = Wnd(control);
+    if (w == nullptr || !w->frame || !IsText(KindOf(w->style)))
+        return false;
+    place->text = TextOf(w);
+    place->rect = w->frame->rect();
+    place->flags = FormatOf(w->style);
+    place->bounds = place->rect;
+    place->glyphsOnly = false;
+    return true;
+}
 
 void RegisterStatic()
 {

@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWidget>
 
 #include "win16/testing/win16test.h"
@@ -93,6 +96,27 @@ void Click(HWND hwnd, int x, int y, bool right)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
+}
+
+bool DropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, int x, int y)
+{
+    win16::WindowRecord* w = win16::Wnd(hwnd);
+    if (w == nullptr || !w->client || !w->client->acceptDrops())
+        return false;
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : utf8Paths)
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    mime.setUrls(urls);
+    QPointF at(x, y);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->client, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(w->client, &drop);
+    return drop.isAccepted();
 }
 
 }  // namespace win16test

@@ -80,6 +80,11 @@ const std::vector<Modal>& ModalLog()
     return win16::hooks::ModalLog();
 }
 
+int Beeps()
+{
+    return win16::hooks::Beeps();
+}
+
 void ClearModalLog()
 {
     win16::hooks::ModalLog().clear();

@@ -33,6 +33,10 @@ void ResetModalHandler();
 const std::vector<Modal>& ModalLog();
 void ClearModalLog();
 
+// ---- sounds ----
+// How many times MessageBeep sounded since the run began.
+int Beeps();
+
 // ---- memory ----
 void FailNextAllocations(int count);
 
@@ -93,6 +97,15 @@ bool IsTopmost(HWND hwnd);
 void PressKey(HWND hwnd, int virtualKey, bool alt = false, bool shift = false);
 // A mouse press and release at x, y of the window's client area.
 void Click(HWND hwnd, int x, int y, bool right = false);
+// The texts of window's child controls that do not show whole where the
+// controls draw them: cut at an edge, or broken into more lines than the
+// control holds.  One line for each, naming the control, its text (UTF-8)
+// and where it runs over; empty when every text shows whole.  Measured with
+// the layer's own text layout, as the controls draw.
+std::vector<std::string> TextsNotShownWhole(HWND window);
+// Files (UTF-8 paths) dragged from a file manager and dropped at x, y of the
+// window's client area; true when the window took them.
+bool DropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, int x, int y);
 
 // ---- text ----
 // The test's UTF-8 text as CP932 bytes, and back, for layer tests.
