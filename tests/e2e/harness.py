@@ -523,11 +523,13 @@ class Program:
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
         return env
 
-    def start(self, fake_time=None, name="dawncall"):
-        """Starts the program as a person does, from its folder; fake_time
-        ("2026-12-16 07:29:50") is where its clock starts, then runs on."""
+    def start(self, fake_time=None, name="dawncall", options=()):
+        """Starts the program as a person does, from its folder, with the
+        command-line options given; fake_time ("2026-12-16 07:29:50") is
+        where its clock starts, then runs on."""
         self.started_at = time.monotonic()
-        self.process = self.processes.start([self.path], self.environment(fake_time), name, cwd=self.folder)
+        self.process = self.processes.start([self.path, *options], self.environment(fake_time), name,
+                                            cwd=self.folder)
         return self.process
 
     def fake_seconds(self):
