@@ -9,9 +9,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "win16/controls/control.h"
@@ -199,7 +202,38 @@ protected:
         QtButton::mousePressEvent(e);
     }
 
+    void paintEvent(QPaintEvent* e) override
+    {
+        QtButton::paintEvent(e);
+        if (this->hasFocus())
+            PaintButtonFocus();
+    }
+
 private:
+    // The focus shows, whether it came by the keyboard or not, as a dotted
+    // rectangle round the button's text; a button without text has it
+    // inside its edge.
+    void PaintButtonFocus()
+    {
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        bool push = std::is_same_v<QtButton, QPushButton>;
+        QStyle::SubElement contents = push ? QStyle::SE_PushButtonContents
+                                    : std::is_same_v<QtButton, QCheckBox> ? QStyle::SE_CheckBoxContents
+                                                                          : QStyle::SE_RadioButtonContents;
+        QRect area = this->style()->subElementRect(contents, &option, this);
+        int align = (push ? Qt::AlignCenter : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextShowMnemonic;
+        QRect text = this->text().isEmpty()
+                         ? this->rect().adjusted(3, 3, -3, -3)
+                         : this->style()->itemTextRect(this->fontMetrics(), area, align, this->isEnabled(),
+                                                       this->text());
+        text &= this->rect().adjusted(1, 1, -1, -1);
+        if (text.isEmpty())
+            return;
+        QPainter p(this);
+        PaintFocusRect(p, text, this->palette().color(QPalette::WindowText));
+    }
+
     HWND hwnd_;
 };
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QRect>
 #include <QString>
 
 #include "win16/types.h"
@@ -30,6 +32,10 @@ QString TextOf(const WindowRecord* w);
 // Posts a notification to the control's parent as WM_COMMAND, with the
 // control's handle and the code in lParam as the original platform packs them.
 void Notify(HWND control, WORD code);
+
+// The dotted rectangle the original platform draws round the text of the
+// control that holds the focus; around is the text's own rectangle.
+void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink);
 
 // Internal messages of the layer's controls, above the program's own range.
 constexpr UINT kFocusNextControl = 0x7F00;
