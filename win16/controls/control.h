@@ -37,6 +37,9 @@ void Notify(HWND control, WORD code);
 // control that holds the focus; around is the text's own rectangle.
 void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink);
 
+// Whether a static control of this style shows its text.
+bool IsStaticText(DWORD style);
+
 // Internal messages of the layer's controls, above the program's own range.
 constexpr UINT kFocusNextControl = 0x7F00;
 
