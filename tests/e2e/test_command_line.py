@@ -11,9 +11,9 @@ import unittest
 import harness
 from harness import Config, MAIN_TITLE, PATIENCE, wait_for
 
-# 16 December 2026 is a Wednesday; the program starts 25 seconds before the
-# entry's minute.
-FAKE_START = "2026-12-16 07:29:35"
+# 16 December 2026 is a Wednesday; the program starts in the minute before
+# the entry's, with some watch passes to run before it.
+FAKE_START = "2026-12-16 07:29:45"
 
 
 def free_display():
@@ -88,6 +88,12 @@ class Iconic(harness.ProgramTest):
         ran = wait_for(lambda: read(log), 60, "the entry to fire")
         self.assertEqual(ran.count("\n"), 1, ran)
         self.assertTrue(display.is_minimized(window), "the window did not stay iconic")
+
+
+
+class IconicUnderXfwm4(Iconic):
+    """xfwm4 reads the hint of a window that is to start iconic in its own way."""
+    window_manager = "xfwm4"
 
 
 if __name__ == "__main__":
