@@ -1,5 +1,6 @@
 // The module's resource table: every dialog template, menu and icon of the
-// program, found by the platform by name.
+// program, found by the platform by name, and the names a screen reader
+// says for the controls without a text or a label.
 #include "resources/resources.h"
 
 static const DLGTEMPLATE_DEF* const dialogs[] = {&RegistTemplate, &TimeoutTemplate, &SignalSettingsTemplate,
@@ -7,4 +8,15 @@ static const DLGTEMPLATE_DEF* const dialogs[] = {&RegistTemplate, &TimeoutTempla
 static const MENU_DEF* const menus[] = {&MainMenu};
 static const ICON_DEF* const icons[] = {&AppIcon};
 
-const RESOURCE_TABLE ModuleResources = {dialogs, (int16_t)(sizeof dialogs / sizeof *dialogs), menus, 1, icons, 1};
+// Every other control is named by its text or by its label.
+static const SPOKENNAME_DEF spokenNames[] = {
+    {"DAWNCALL", IDC_LIST, "登録一覧"},
+    {"Regist", IDC_NOW, "現在時刻"},
+    {"Setting_Timeout", IDC_INTERVAL_SCROLL, "監視間隔"},
+    {"Setting_Signal", IDC_ERASE_SCROLL, "消去時間"},
+};
+
+const RESOURCE_TABLE ModuleResources = {
+    dialogs, (int16_t)(sizeof dialogs / sizeof *dialogs), menus, 1, icons, 1, spokenNames,
+    (int16_t)(sizeof spokenNames / sizeof *spokenNames),
+};

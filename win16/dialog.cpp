@@ -137,6 +137,7 @@ HWND CreateDialogWindow(HINSTANCE instance, const DLGTEMPLATE_DEF* t, HWND owner
     WindowRecord* w = Wnd(hDlg);
     w->dialog = std::make_unique<DialogData>();
     w->dialog->proc = proc;
+    w->dialog->templateName = t->name;
     w->style = style;
 
     for (int i = 0; i < t->itemCount; ++i) {

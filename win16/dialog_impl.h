@@ -10,6 +10,7 @@ struct DialogData {
     bool ended = false;
     int result = 0;
     int16_t defaultId = IDOK;  // the command of Enter
+    LPCSTR templateName = nullptr;  // the template it was made from
 };
 
 // The live procedure instances, for tests of the order of calls.

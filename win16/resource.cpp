@@ -38,3 +38,15 @@ const ICON_DEF* FindIconResource(LPCSTR name)
 {
     return Find(ModuleResources.icons, ModuleResources.iconCount, name);
 }
+
+LPCSTR FindSpokenName(LPCSTR window, int16_t id)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (int i = 0; i < ModuleResources.spokenNameCount; ++i) {
+        const SPOKENNAME_DEF& s = ModuleResources.spokenNames[i];
+        if (s.id == id && SameName(s.window, window))
+            return s.name;
+    }
+    return nullptr;
+}

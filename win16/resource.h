@@ -52,6 +52,15 @@ struct ICON_DEF {
     const char* const* rows;     // height strings of width characters
 };
 
+// What a screen reader says for a control that has neither a text of its
+// own nor a label beside it: window is the name of the dialog template, or
+// the class of the window, that holds the control.
+struct SPOKENNAME_DEF {
+    LPCSTR window;
+    int16_t id;
+    LPCSTR name;
+};
+
 struct RESOURCE_TABLE {
     const DLGTEMPLATE_DEF* const* dialogs;
     int16_t dialogCount;
@@ -59,6 +68,8 @@ struct RESOURCE_TABLE {
     int16_t menuCount;
     const ICON_DEF* const* icons;
     int16_t iconCount;
+    const SPOKENNAME_DEF* spokenNames = nullptr;
+    int16_t spokenNameCount = 0;
 };
 
 // Defined by the program's resources.
@@ -67,3 +78,6 @@ extern const RESOURCE_TABLE ModuleResources;
 const DLGTEMPLATE_DEF* FindDialogResource(LPCSTR name);
 const MENU_DEF* FindMenuResource(LPCSTR name);
 const ICON_DEF* FindIconResource(LPCSTR name);
+// The spoken name of control id in window (a template or a class name), or
+// nullptr.
+LPCSTR FindSpokenName(LPCSTR window, int16_t id);

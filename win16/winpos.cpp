@@ -215,8 +215,14 @@ HWND SetFocus(HWND hwnd)
     WindowRecord* w = Wnd(hwnd);
     if (hwnd != 0 && w == nullptr)
         return 0;
-    if (previous == hwnd)
+    if (previous == hwnd) {
+        // A click on a control that takes no focus leaves Qt's focus on the
+        // dialog's surface while the program's stays put: the keys must
+        // come back to the control the program focuses again.
+        if (w && w->client && !w->client->hasFocus())
+            w->client->setFocus(Qt::OtherFocusReason);
         return previous;
+    }
     focusHwnd = hwnd;
     if (w && w->client) {
         w->client->setFocus(Qt::OtherFocusReason);

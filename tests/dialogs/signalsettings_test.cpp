@@ -106,6 +106,16 @@ struct Sample {
                     found.push_back({(int16_t)x, (int16_t)y});
         return found;
     }
+
+    // The pixels strictly inside the frame, row by row.
+    std::vector<COLORREF> Inside() const
+    {
+        std::vector<COLORREF> pixels;
+        for (int y = frame.top + 1; y < frame.bottom - 1; ++y)
+            for (int x = frame.left + 1; x < frame.right - 1; ++x)
+                pixels.push_back(At(x, y));
+        return pixels;
+    }
 };
 
 Sample GrabSample(HWND hDlg)
@@ -608,7 +618,8 @@ TEST_F(SignalSettingsDialog, AnAcceptedColourRedrawsTheSampleAtOnce)
     ExpectSample(afterSame, text, back, "the same background");
     ExpectSample(afterNew, newText, back, "a new text colour");
     EXPECT_TRUE(afterNew.Find(text).empty());
-    EXPECT_EQ(afterSecondCancel.grab.pixels, afterNew.grab.pixels);
+    // The buttons' focus moves between the two grabs; the sample stays.
+    EXPECT_EQ(afterSecondCancel.Inside(), afterNew.Inside());
     EXPECT_EQ(ProfileSettings.signalTextColor, newText);
     EXPECT_EQ(ProfileSettings.signalBackColor, back);
 }

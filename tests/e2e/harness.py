@@ -154,6 +154,30 @@ class Processes:
         self.started.append(process)
         return process
 
+    def start_announcing(self, argv_of, env, name):
+        """Starts a process that writes one line to a descriptor it is given
+        (argv_of(descriptor) is its command line) once it is ready; returns
+        the process and that line."""
+        reader, writer = os.pipe()
+        try:
+            process = self.start(argv_of(writer), env, name, pass_fds=(writer,))
+        finally:
+            os.close(writer)
+        line = b""
+        deadline = time.monotonic() + PATIENCE
+        try:
+            while not line.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([reader], [], [], remaining)[0]:
+                    raise AssertionError("%s did not start (see %s.log)" % (argv_of(writer)[0], name))
+                chunk = os.read(reader, 256)
+                if not chunk:
+                    raise AssertionError("%s ended at start-up (see %s.log)" % (argv_of(writer)[0], name))
+                line += chunk
+        finally:
+            os.close(reader)
+        return process, line.decode().strip()
+
     def end(self, process):
         """Stops one process before the end of the test."""
         self.stop(process)
@@ -256,26 +280,9 @@ class Display:
         # Xvfb tries display numbers itself until it finds a free one and then
         # writes that number to the descriptor; so tests running side by side
         # never meet on one display.
-        reader, writer = os.pipe()
-        try:
-            self.server = self.processes.start(
-                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
-                 "-nolisten", "tcp", "-noreset"], dict(os.environ), "xvfb", pass_fds=(writer,))
-        finally:
-            os.close(writer)
-        number = b""
-        deadline = time.monotonic() + PATIENCE
-        try:
-            while not number.endswith(b"\n"):
-                remaining = deadline - time.monotonic()
-                if remaining <= 0 or not select.select([reader], [], [], remaining)[0]:
-                    raise AssertionError("Xvfb did not start (see xvfb.log)")
-                chunk = os.read(reader, 16)
-                if not chunk:
-                    raise AssertionError("Xvfb ended at start-up (see xvfb.log)")
-                number += chunk
-        finally:
-            os.close(reader)
+        self.server, number = self.processes.start_announcing(
+            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+                        "-nolisten", "tcp", "-noreset"], dict(os.environ), "xvfb")
         return int(number)
 
     def _environment(self):
@@ -530,12 +537,13 @@ class Program:
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
         return env
 
-    def start(self, fake_time=None, name="dawncall"):
-        """Starts the program as a person does, from its folder; fake_time
-        ("2026-12-16 07:29:50") is where its clock starts, then runs on."""
+    def start(self, fake_time=None, name="dawncall", options=()):
+        """Starts the program as a person does, from its folder, with the
+        command-line options given; fake_time ("2026-12-16 07:29:50") is
+        where its clock starts, then runs on."""
         self.started_at = time.monotonic()
-        self.process = self.processes.start([self.path], self.environment(fake_time), name, cwd=self.folder,
-                                            user=self.user)
+        self.process = self.processes.start([self.path, *options], self.environment(fake_time), name,
+                                            cwd=self.folder, user=self.user)
         return self.process
 
     def fake_seconds(self):

@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "win16/controls/control.h"
@@ -208,7 +210,38 @@ protected:
         QtButton::mousePressEvent(e);
     }
 
+    void paintEvent(QPaintEvent* e) override
+    {
+        QtButton::paintEvent(e);
+        if (this->hasFocus())
+            PaintButtonFocus();
+    }
+
 private:
+    // The focus shows, whether it came by the keyboard or not, as a dotted
+    // rectangle round the button's text; a button without text has it
+    // inside its edge.
+    void PaintButtonFocus()
+    {
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        bool push = std::is_same_v<QtButton, QPushButton>;
+        QStyle::SubElement contents = push ? QStyle::SE_PushButtonContents
+                                    : std::is_same_v<QtButton, QCheckBox> ? QStyle::SE_CheckBoxContents
+                                                                          : QStyle::SE_RadioButtonContents;
+        QRect area = this->style()->subElementRect(contents, &option, this);
+        int align = (push ? Qt::AlignCenter : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextShowMnemonic;
+        QRect text = this->text().isEmpty()
+                         ? this->rect().adjusted(3, 3, -3, -3)
+                         : this->style()->itemTextRect(this->fontMetrics(), area, align, this->isEnabled(),
+                                                       this->text());
+        text &= this->rect().adjusted(1, 1, -1, -1);
+        if (text.isEmpty())
+            return;
+        QPainter p(this);
+        PaintFocusRect(p, text, this->palette().color(QPalette::WindowText));
+    }
+
     HWND hwnd_;
 };
 
@@ -244,9 +277,28 @@ protected:
         p.setFont(gdi::SystemFont());
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
         gdi::PaintPrefixedText(p, CaptionRect(), text(), kCaptionFlags | DT_NOCLIP);
+        if (hasFocus())
+            PaintCaptionFocus(p);
     }
 
 private:
+    // The dotted rectangle round the caption as it is drawn: its glyphs
+    // across, its line's cell down; a button without a caption has it inside
+    // its edge.
+    void PaintCaptionFocus(QPainter& p)
+    {
+        QRect around = rect().adjusted(3, 3, -3, -3);
+        if (!text().isEmpty()) {
+            QRect caption = CaptionRect();
+            QRect ink = gdi::PrefixedInkBox(gdi::SystemFont(), caption, text(), kCaptionFlags);
+            gdi::TextCell cell = gdi::CellOf(gdi::SystemFont());
+            around = QRect(ink.left(), caption.top() + (caption.height() - cell.height) / 2, ink.width(), cell.height);
+        }
+        around &= rect().adjusted(1, 1, -1, -1);
+        if (!around.isEmpty())
+            PaintFocusRect(p, around, palette().color(QPalette::ButtonText));
+    }
+
     static QRect PlaceCaption(const QRect& button, const QString& text)
     {
         QRect face = button.adjusted(1, 1, -1, -1);

@@ -11,7 +11,9 @@
 // CB_GETLBTEXT gives back exactly what CB_ADDSTRING was given.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +75,24 @@ public:
     }
 
 protected:
+    // A closed list box that holds the focus shows its text selected with
+    // the dotted rectangle round it, as on the original platform.
+    void paintEvent(QPaintEvent* e) override
+    {
+        QComboBox::paintEvent(e);
+        if (!hasFocus() || view()->isVisible())
+            return;
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        field &= rect().adjusted(2, 2, -2, -2);
+        QPainter p(this);
+        p.fillRect(field, palette().color(QPalette::Highlight));
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.drawText(field.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
+        PaintFocusRect(p, field.adjusted(1, 0, -1, 0), palette().color(QPalette::HighlightedText));
+    }
+
     void resizeEvent(QResizeEvent* e) override
     {
         if (height() != sizeHint().height()) {

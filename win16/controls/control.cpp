@@ -79,6 +79,20 @@ bool TextPlaceOf(HWND control, TextPlace* place)
     return false;
 }
 
+void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink)
+{
+    QRect r = around.adjusted(-1, 0, 1, 0);
+    painter.save();
+    QPen dots(ink, 0, Qt::CustomDashLine);
+    dots.setDashPattern({1, 1});
+    dots.setCosmetic(true);
+    painter.setPen(dots);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
 void Notify(HWND control, WORD code)
 {
     WindowRecord* w = Wnd(control);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 
@@ -48,6 +49,13 @@ struct TextPlace {
 bool TextPlaceOf(HWND control, TextPlace* place);
 bool StaticTextPlace(HWND control, TextPlace* place);
 bool ButtonTextPlace(HWND control, TextPlace* place);
+
+// The dotted rectangle the original platform draws round the text of the
+// control that holds the focus; around is the text's own rectangle.
+void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink);
+
+// Whether a static control of this style shows its text.
+bool IsStaticText(DWORD style);
 
 // Internal messages of the layer's controls, above the program's own range.
 constexpr UINT kFocusNextControl = 0x7F00;

@@ -22,6 +22,7 @@
 // text beyond its width.  The program's only edits without the style (the
 // hour and minute of the entry editor) are read-only.
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QValidator>
 
@@ -255,10 +256,25 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// Qt hides the caret of a read-only edit and so every sign of its focus;
+// the original platform's read-only edit keeps its caret.
+class EditWidget : public QLineEdit {
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLineEdit::paintEvent(e);
+        if (!hasFocus() || !isReadOnly())
+            return;
+        QRect caret = cursorRect();
+        QPainter p(this);
+        p.fillRect(QRect(caret.center().x(), caret.top(), 1, caret.height()), palette().color(QPalette::Text));
+    }
+};
+
 void CreateEdit(WindowRecord* w, int x, int y, int width, int height)
 {
     auto state = std::make_unique<EditState>();
-    auto* line = new QLineEdit;
+    auto* line = new EditWidget;
     state->gate = new LimitGate;
     state->gate->setParent(line);
     line->setFrame((w->style & WS_BORDER) != 0);

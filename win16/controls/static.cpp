@@ -3,10 +3,12 @@
 // platform), and frames draw only their one-pixel frame, so that what the
 // parent drew inside them shows through.
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QShortcut>
 #include <QWidget>
 
+#include "win16/accessible.h"
 #include "win16/controls/control.h"
 #include "win16/gdi.h"
 #include "win16/gdi_qt.h"
@@ -53,9 +55,23 @@ UINT FormatOf(DWORD style)
     return format;
 }
 
-class StaticWidget : public QWidget {
+
+// A label for Qt as well, though it paints itself: Qt's edits and buttons
+// find their name and their labelled-by relation in a QLabel whose buddy
+// they are.  Its Qt text is the text as it is spoken.
+class StaticWidget : public QLabel {
 public:
-    explicit StaticWidget(HWND hwnd) : hwnd_(hwnd) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit StaticWidget(HWND hwnd) : hwnd_(hwnd)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextFormat(Qt::PlainText);
+    }
+
+    void TakeText(const WindowRecord* w)
+    {
+        if (IsText(KindOf(w->style)))
+            setText(SpokenText(TextOf(w), !(w->style & SS_NOPREFIX)));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -159,6 +175,8 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
+        if (auto* widget = w ? dynamic_cast<StaticWidget*>(w->frame.data()) : nullptr)
+            widget->TakeText(w);
         if (w && KindOf(w->style) == SS_ICON && s)
             s->icon = IconOf(LoadIcon(w->instance, w->text.c_str()));
         if (w && w->client)
@@ -193,6 +211,7 @@ void CreateStatic(WindowRecord* w, int x, int y, int width, int height)
     w->control = std::move(state);
     auto* widget = new StaticWidget(w->hwnd);
     AttachControlWidget(w, widget, x, y, width, height);
+    widget->TakeText(w);
     if (IsText(kind) && !(w->style & SS_NOPREFIX))
         AddMnemonic(w, widget);
 }
@@ -210,6 +229,11 @@ bool StaticTextPlace(HWND control, TextPlace* place)
     place->bounds = place->rect;
     place->glyphsOnly = false;
     return true;
+}
+
+bool IsStaticText(DWORD style)
+{
+    return IsText(KindOf(style));
 }
 
 void RegisterStatic()
