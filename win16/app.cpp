@@ -7,6 +7,7 @@
 
 #include <clocale>
 
+#include "win16/clock.h"
 #include "win16/gdi_qt.h"
 
 namespace win16 {
@@ -30,6 +31,7 @@ void InitApplication(int* argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app->installTranslator(&qtTexts);
     app->setQuitOnLastWindowClosed(false);
+    WatchClockChanges();
 }
 
 }  // namespace win16
