@@ -172,9 +172,11 @@ bool Matches(const Entry& e, long localMinute)
 // first real minute at which the local clock reaches or passes its time.
 // A minute that the clock repeats has been reached already; the minutes
 // that it skips are passed at once.
-std::map<std::string, std::vector<std::string>> ExpectedFirings(const std::vector<Entry>& entries, time_t start, time_t end)
+using Firings = std::map<std::string, std::vector<std::string>>;  // by title, when
+
+Firings ExpectedFirings(const std::vector<Entry>& entries, time_t start, time_t end)
 {
-    std::map<std::string, std::vector<std::string>> expected;
+    Firings expected;
     long reached = LocalMinuteNumber(start) - 1;
     for (long real = start / 60; real <= end / 60; ++real) {
         long local = LocalMinuteNumber((time_t)real * 60);
@@ -224,7 +226,7 @@ TEST_F(Clock, AWeekFiresEveryEntryOnceOnEachOfItsDaysAtEveryIntervalAcrossDaylig
             Fill(entries);
             ProfileSettings.watchInterval = (int16_t)interval;
             lastWatchMinute = -1;
-            std::map<std::string, std::vector<std::string>> fired;
+            Firings fired;
             win16test::SetModalHandler([&](const win16test::Modal& m) {
                 if (m.kind == win16test::ModalKind::DialogBox) {
                     fired["signal 12:00"].push_back(LocalWhen(time(nullptr) / 60));
@@ -244,12 +246,14 @@ TEST_F(Clock, AWeekFiresEveryEntryOnceOnEachOfItsDaysAtEveryIntervalAcrossDaylig
             }
             for (const Entry& e : entries) {
                 auto want = expected.find(e.title);
-                EXPECT_EQ(fired[e.title], want == expected.end() ? std::vector<std::string>{} : want->second) << e.title;
+                std::vector<std::string> none;
+                EXPECT_EQ(fired[e.title], want == expected.end() ? none : want->second) << e.title;
             }
         }
         // The expectation itself, counted by hand: every day of the run has
         // its every-day entries once, the hour of a change included.
         EXPECT_EQ(expected.at("every 00:00").size(), week.midnights) << week.name;
+        EXPECT_EQ(expected.at("every 01:30").size(), 7u) << week.name;
         EXPECT_EQ(expected.at("every 02:30").size(), 7u) << week.name;
         EXPECT_EQ(expected.at("sun 02:30").size(), 1u) << week.name;
     }
