@@ -1,17 +1,46 @@
-// The watch pass.  Only the minute of the hour is compared with the last
-// pass, so a pass runs once in each minute the window watches; the time read
-// at the start holds for the whole pass, even when a time signal or a message
-// keeps it waiting past that minute.
+// The watch pass.  A pass runs whenever the local minute, its date, hour and
+// minute together, differs from the last pass's, and runs the entries due in
+// that minute with the time read at its start, even when a time signal or a
+// message keeps it waiting past that minute.
+//
+// Beside the last pass's minute the watcher remembers which minutes of the
+// last three hours have run, so that an entry fires at most once for one
+// date and minute when the clock goes back: in the hour that the autumn
+// change repeats, or when the clock is set back by hand.  A clock set back
+// further than three hours is taken as a new start, as cron takes it.
+// Minutes that were not watched (the machine asleep, the clock set forward,
+// the window open on the screen) are not caught up, with two exceptions:
+// the minutes that the spring change removes run at the first pass after it,
+// and the minutes that began while the pass waited for one of its own
+// windows run when the wait ends, up to an hour back.
 #include "watch/watch.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "signal/signal.h"
 
-int16_t lastWatchMinute = -1;
+// The clocks as a pass reads them.
+struct WatchClock {
+    time_t wall;          // the wall clock, in seconds
+    int32_t minute;       // its local minute, counted as lastWatchMinute is
+    int isDst;            // the local time's daylight-saving flag
+    ULONGLONG awake;      // the layer's awake clock, in 100 ns
+    ULONGLONG sinceBoot;  // the layer's clock since boot, in milliseconds
+};
+
+// How far the clock may go back and no minute runs twice: three hours.
+constexpr int32_t RepeatGuardMinutes = 3 * 60;
+// How far back the minutes of a pass's own wait are caught up: an hour.
+constexpr long CatchUpSeconds = 60 * 60;
+
+int32_t lastWatchMinute = -1;
+static struct WatchClock lastPassClock;            // the clocks as the last pass ended
+static int32_t newestRunMinute = -1;               // the latest local minute that has run
+static uint8_t minuteRun[RepeatGuardMinutes + 1];  // 1 when the minute, modulo the size, has run
 
 BOOL FileExists(LPCSTR path)
 {
@@ -19,10 +48,51 @@ BOOL FileExists(LPCSTR path)
     return OpenFile(path, &info, OF_EXIST) != HFILE_ERROR ? TRUE : FALSE;
 }
 
-static BOOL IsDue(const RegistEntry* entry, const struct tm* now)
+// Minutes from 1970-01-01 00:00 to the broken-down local time t, as if every
+// day had 24 hours.  477 is the count of leap days before 1970 that the
+// rule of 4, 100 and 400 gives.
+static int32_t LocalMinute(const struct tm* t)
 {
-    return entry->title[0] != '\0' && (entry->day == DayEveryDay || entry->day == now->tm_wday) &&
-           entry->hour == now->tm_hour && entry->minute == now->tm_min;
+    int32_t yearsBefore = t->tm_year + 1899;
+    int32_t days = (t->tm_year - 70) * 365 + yearsBefore / 4 - yearsBefore / 100 + yearsBefore / 400 - 477 +
+                   t->tm_yday;
+    return days * 1440 + t->tm_hour * 60 + t->tm_min;
+}
+
+static void ReadLocalTime(struct WatchClock* clock, time_t wall)
+{
+    struct tm local = *localtime(&wall);
+    clock->wall = wall;
+    clock->minute = LocalMinute(&local);
+    clock->isDst = local.tm_isdst;
+}
+
+static void ReadRunningClocks(struct WatchClock* clock)
+{
+    QueryUnbiasedInterruptTime(&clock->awake);
+    clock->sinceBoot = GetTickCount64();
+}
+
+// Notes that a local minute runs now; FALSE when it has run already.
+static BOOL NoteMinuteRun(int32_t minute)
+{
+    const int32_t size = RepeatGuardMinutes + 1;
+    if (newestRunMinute < 0 || minute < newestRunMinute - RepeatGuardMinutes || minute - newestRunMinute >= size) {
+        memset(minuteRun, 0, sizeof minuteRun);
+        newestRunMinute = minute;
+    }
+    while (newestRunMinute < minute)
+        minuteRun[++newestRunMinute % size] = 0;
+    if (minuteRun[minute % size])
+        return FALSE;
+    minuteRun[minute % size] = 1;
+    return TRUE;
+}
+
+static BOOL IsDue(const RegistEntry* entry, int16_t weekday, int16_t hour, int16_t minute)
+{
+    return entry->title[0] != '\0' && (entry->day == DayEveryDay || entry->day == weekday) && entry->hour == hour &&
+           entry->minute == minute;
 }
 
 static void ReportMissingProgram(HWND hwnd, LPCSTR command)
@@ -46,22 +116,89 @@ static void StartProgram(HWND hwnd, const RegistEntry* entry)
     ShellExecute(hwnd, NULL, command, params, workDir, entry->startMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
 }
 
-void WatchTick(HWND hwnd)
+// Runs the entries due in one local minute, in slot order, unless that
+// minute has run already.
+static void RunMinute(HWND hwnd, int32_t minute)
 {
-    time_t t = time(NULL);
-    struct tm now = *localtime(&t);
-    if (now.tm_min == lastWatchMinute)
+    if (!NoteMinuteRun(minute))
         return;
-    KillTimer(hwnd, WatchTimer);
+    int16_t weekday = (int16_t)((minute / 1440 + 4) % 7);  // 1970-01-01 was a Thursday
+    int16_t hour = (int16_t)(minute / 60 % 24);
     for (int16_t slot = 0; slot < RegistSlotCount; ++slot) {
         const RegistEntry* entry = &RegistTable[slot];
-        if (!IsDue(entry, &now))
+        if (!IsDue(entry, weekday, hour, (int16_t)(minute % 60)))
             continue;
         if (entry->timeSignal != 0)
             RunSignalWindow(hInstance, hwnd, slot);
         else
             StartProgram(hwnd, entry);
     }
+}
+
+// Between two readings of consecutive real minutes, the local minutes that
+// a change to or from daylight saving skipped run as if they had come,
+// oldest first.  Only such a change: a clock set forward, another time zone
+// or a gap in the watching leaves its minutes skipped.
+static void RunSkippedByDaylightSaving(HWND hwnd, const struct WatchClock* before, const struct WatchClock* after)
+{
+    if (after->wall / 60 - before->wall / 60 != 1 || after->isDst == before->isDst)
+        return;
+    for (int32_t minute = before->minute + 1; minute < after->minute && minute <= before->minute + RepeatGuardMinutes;
+         ++minute)
+        RunMinute(hwnd, minute);
+}
+
+// The minutes that began while the pass waited for one of its own windows
+// are the program's doing, not a gap: they run when the wait ends, oldest
+// first, and so do those that began while they waited in turn.  Not further
+// back than an hour, so that a time signal left open overnight does not
+// bring the night's signals in the morning; and not the minutes that the
+// machine slept through, or that a clock set during the wait skipped.
+static void RunMinutesOfTheWait(HWND hwnd, struct WatchClock* done)
+{
+    for (;;) {
+        struct WatchClock now;
+        ReadLocalTime(&now, time(NULL));
+        if (now.minute == done->minute)
+            return;
+        ReadRunningClocks(&now);
+        long awake = (long)((now.awake - done->awake) / 10000000);
+        long set = (long)(now.wall - done->wall) - (long)((now.sinceBoot - done->sinceBoot) / 1000);
+        time_t from = now.wall - (awake < CatchUpSeconds ? awake : CatchUpSeconds);
+        if (set < -2 || set > 2)
+            from = now.wall;
+        struct WatchClock before = *done, at = now;
+        time_t start = (done->wall / 60 + 1) * 60;
+        if (start < from) {
+            start = (from + 59) / 60 * 60;
+            ReadLocalTime(&before, start - 60);
+        }
+        for (; start <= now.wall; start += 60) {
+            ReadLocalTime(&at, start);
+            RunSkippedByDaylightSaving(hwnd, &before, &at);
+            RunMinute(hwnd, at.minute);
+            before = at;
+        }
+        RunMinute(hwnd, now.minute);
+        *done = now;
+    }
+}
+
+void WatchTick(HWND hwnd)
+{
+    struct WatchClock now;
+    ReadLocalTime(&now, time(NULL));
+    if (now.minute == lastWatchMinute)
+        return;
+    ReadRunningClocks(&now);
+    KillTimer(hwnd, WatchTimer);
+    if (lastWatchMinute == -1)
+        newestRunMinute = -1;
+    else
+        RunSkippedByDaylightSaving(hwnd, &lastPassClock, &now);
+    RunMinute(hwnd, now.minute);
+    RunMinutesOfTheWait(hwnd, &now);
     SetTimer(hwnd, WatchTimer, (UINT)(ProfileSettings.watchInterval * 1000), NULL);
-    lastWatchMinute = (int16_t)now.tm_min;
+    lastPassClock = now;
+    lastWatchMinute = now.minute;
 }

@@ -6,14 +6,17 @@
 
 #include "win16/win16.h"
 
-// The minute of the hour of the last pass that ran; -1 until the first.
-extern int16_t lastWatchMinute;
+// The local minute of the last pass that ran, date, hour and minute in one
+// number: minutes from 1970-01-01 00:00 of the local calendar, so that its
+// remainder by 60 is the minute of the hour.  -1 until the first pass, and
+// -1 again makes the next tick start afresh, as at start-up.
+extern int32_t lastWatchMinute;
 
 // The main window's timer 1, which calls WatchTick while it is minimized.
 constexpr UINT WatchTimer = 1;
 
 // One tick of the main window's timer 1 while it is minimized: runs a pass
-// when the minute of the hour differs from the last pass's.
+// when the local minute differs from the last pass's.
 void WatchTick(HWND hwnd);
 
 // 1 when the file named by path exists, else 0.  The path is used as it

@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "win16/accessible.h"
+#include "win16/clock.h"
 #include "win16/gdi_qt.h"
 
 namespace win16 {
@@ -32,6 +33,7 @@ void InitApplication(int* argc, char** argv)
         app->installTranslator(&qtTexts);
     app->setQuitOnLastWindowClosed(false);
     InstallAccessibility();
+    WatchClockChanges();
 }
 
 }  // namespace win16

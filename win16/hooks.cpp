@@ -9,6 +9,9 @@ bool shellRecording = false;
 bool shellLaunches = true;
 bool realTimers = true;
 std::function<void()> idleHandler;
+bool runningClocksSet = false;
+uint64_t awakeClock = 0;
+uint64_t sinceBootClock = 0;
 int screenWidth = 0;
 int screenHeight = 0;
 int beeps = 0;
@@ -137,6 +140,22 @@ bool ScreenSizeOverride(int* width, int* height)
         return false;
     *width = screenWidth;
     *height = screenHeight;
+    return true;
+}
+
+void SetRunningClocks(bool set, uint64_t awake, uint64_t sinceBoot)
+{
+    runningClocksSet = set;
+    awakeClock = awake;
+    sinceBootClock = sinceBoot;
+}
+
+bool RunningClocksOverride(uint64_t* awake, uint64_t* sinceBoot)
+{
+    if (!runningClocksSet)
+        return false;
+    *awake = awakeClock;
+    *sinceBoot = sinceBootClock;
     return true;
 }
 

@@ -83,6 +83,11 @@ void SetIdleHandler(std::function<void()> handler);
 // MessageBeep counts its beeps, so that a test can hear them.
 void CountBeep();
 int Beeps();
+// The clocks that run by themselves, in milliseconds: awake (stopped while
+// the machine sleeps) and since boot (running on).  A test's clock sets them
+// with its wall clock; until then they are the system's.
+void SetRunningClocks(bool set, uint64_t awake, uint64_t sinceBoot);
+bool RunningClocksOverride(uint64_t* awake, uint64_t* sinceBoot);
 
 // The screen size that GetSystemMetrics reports; 0 x 0 means the real one.
 void SetScreenSize(int width, int height);

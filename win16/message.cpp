@@ -201,6 +201,12 @@ bool FireTimerNow(HWND hwnd, UINT id)
     return true;
 }
 
+void FireAllTimersNow()
+{
+    for (auto& entry : timers)
+        MarkDue(entry.first);
+}
+
 bool IsTimerRunning(HWND hwnd, UINT id)
 {
     return timers.find({hwnd, id}) != timers.end();

@@ -28,6 +28,8 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& finished, win16test:
 void ForgetWindowMessages(HWND hwnd);
 
 bool FireTimerNow(HWND hwnd, UINT id);
+// Makes every running timer due now.
+void FireAllTimersNow();
 bool IsTimerRunning(HWND hwnd, UINT id);
 UINT EffectiveTimerPeriod(HWND hwnd, UINT id);
 

@@ -7,6 +7,7 @@
 //   codec.h     CP932 text: the double-byte helper and the conversions
 //   kernel.h    files, module name, memory, libraries, strings
 //   message.h   message queue, loops, timers
+//   clock.h     the clocks beside the wall clock; wake-ups and clock changes
 //   window.h    classes, windows, geometry, focus, menus
 //   dialog.h    dialog templates, modal dialogs, message boxes
 //   controls.h  control messages beyond the window's own
@@ -22,6 +23,7 @@
 #include "win16/codec.h"
 #include "win16/kernel.h"
 #include "win16/message.h"
+#include "win16/clock.h"
 #include "win16/window.h"
 #include "win16/dialog.h"
 #include "win16/gdi.h"

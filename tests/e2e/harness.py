@@ -20,6 +20,7 @@ It exits with 77 (taken as "skipped") when a tool that the tests need is not
 installed.
 """
 import argparse
+import calendar
 import contextlib
 import functools
 import glob
@@ -507,6 +508,40 @@ MENU_BAR_HEIGHT = 20
 LIST_LINE_HEIGHT = 16
 
 
+class SettableClock:
+    """A faked wall clock that the test sets while the program runs, as a
+    person sets the system's clock.  libfaketime reads its distance from the
+    real time from a file at every look at the clock.  Only the wall clock
+    is faked: CLOCK_MONOTONIC and CLOCK_BOOTTIME run on unchanged (with
+    FAKETIME_DONT_FAKE_MONOTONIC, libfaketime leaves both alone), so the
+    program sees a clock that was set, not time that passed.  Times are UTC,
+    the zone of the displays' programs."""
+
+    def __init__(self, path, start):
+        self.path = path
+        self.offset = 0
+        self.set(start)
+
+    def now(self):
+        return time.time() + self.offset
+
+    def set(self, when):
+        """Sets the clock to "2026-12-16 06:29:50"."""
+        self.set_by(calendar.timegm(time.strptime(when, "%Y-%m-%d %H:%M:%S")) - self.now())
+
+    def set_by(self, seconds):
+        self.offset = int(round(self.offset + seconds))
+        # Written whole and then renamed, so that no look at the clock finds
+        # half a line.
+        with open(self.path + ".new", "w") as f:
+            f.write("%+d\n" % self.offset)
+        os.replace(self.path + ".new", self.path)
+
+    def shows(self):
+        """The clock's time of day, "06:30:05"."""
+        return time.strftime("%H:%M:%S", time.gmtime(self.now()))
+
+
 class Program:
     """One copy of the executable in a folder of its own, and its runs."""
 
@@ -526,23 +561,28 @@ class Program:
         self.user = None
         self.home = None
 
-    def environment(self, fake_time=None):
+    def environment(self, fake_time=None, clock=None):
         env = dict(self.display.env)
         env["XDG_RUNTIME_DIR"] = self.runtime
         if self.home:
             env["HOME"] = self.home
-        if fake_time is not None:
+        if fake_time is not None or clock is not None:
             env["LD_PRELOAD"] = faketime_library()
-            env["FAKETIME"] = "@" + fake_time
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+        if fake_time is not None:
+            env["FAKETIME"] = "@" + fake_time
+        if clock is not None:
+            env["FAKETIME_TIMESTAMP_FILE"] = clock.path
+            env["FAKETIME_NO_CACHE"] = "1"
         return env
 
-    def start(self, fake_time=None, name="dawncall", options=()):
+    def start(self, fake_time=None, name="dawncall", options=(), clock=None):
         """Starts the program as a person does, from its folder, with the
         command-line options given; fake_time ("2026-12-16 07:29:50") is
-        where its clock starts, then runs on."""
+        where its clock starts, then runs on; or clock, a SettableClock, is
+        the clock it sees."""
         self.started_at = time.monotonic()
-        self.process = self.processes.start([self.path, *options], self.environment(fake_time), name,
+        self.process = self.processes.start([self.path, *options], self.environment(fake_time, clock), name,
                                             cwd=self.folder, user=self.user)
         return self.process
 

@@ -136,6 +136,7 @@ TEST_F(Watch, DueEntriesRunInSlotOrderWithTheTimeReadOnceAndTheTimerStopped)
     Put(1, "signal", DayEveryDay, 7, 30, "/no/such/program", 1);
     Put(2, "third", DayEveryDay, 7, 30, "/bin/echo");
     Put(3, "later", DayEveryDay, 7, 31, "/bin/false");
+    Put(4, "much later", DayEveryDay, 7, 33, "/bin/ls");
     ProfileSettings.watchInterval = 7;
     win16test::SetLocalNow(Year, Month, Wednesday, 7, 30, 50);
     bool timerStopped = false;
@@ -151,28 +152,33 @@ TEST_F(Watch, DueEntriesRunInSlotOrderWithTheTimeReadOnceAndTheTimerStopped)
         return 0;
     });
     WatchTick(hwnd);
-    EXPECT_EQ(Started(), (std::vector<std::string>{"/bin/true -x", "/bin/echo -x"}));
+    // The 07:30 entries with the time read at the start, then the minutes
+    // the signal held the pass in (07:31 and 07:32), before the timer
+    // starts again; 07:33 has not come.
+    EXPECT_EQ(Started(), (std::vector<std::string>{"/bin/true -x", "/bin/echo -x", "/bin/false -x"}));
     EXPECT_EQ(startedBeforeSignalClosed, 1u);
     EXPECT_TRUE(timerStopped);
     EXPECT_TRUE(win16test::TimerRunning(hwnd, WatchTimer));
     EXPECT_EQ(win16test::TimerPeriod(hwnd, WatchTimer), 7000u);
-    EXPECT_EQ(lastWatchMinute, 30);
+    EXPECT_EQ(lastWatchMinute % 60, 32);
     EXPECT_TRUE(win16test::ModalLog().size() == 1) << "a time-signal entry is never tested for its command";
 }
 
-TEST_F(Watch, OnlyTheMinuteOfTheHourIsComparedWithTheLastPass)
+TEST_F(Watch, TheWholeMinuteIsComparedWithTheLastPassNotOnlyTheMinuteOfTheHour)
 {
     Put(0, "ten", DayEveryDay, 10, 5, "/bin/true");
     Put(1, "eleven", DayEveryDay, 11, 5, "/bin/echo");
+    Put(2, "thursday", 4, 10, 5, "/bin/ls");
     win16test::SetLocalNow(Year, Month, Wednesday, 10, 5, 0);
     WatchTick(hwnd);
-    // Restored at 10:06 (no ticks count while it is open), minimized again at 11:05.
-    win16test::SetLocalNow(Year, Month, Wednesday, 11, 5, 10);
+    // Restored at 10:06 (no ticks count while it is open), minimized again
+    // at 11:05, and again the next day at 10:05.
+    win16test::AdvanceNow(60 * 60 + 10);
     WatchTick(hwnd);
-    EXPECT_EQ(Started(), (std::vector<std::string>{"/bin/true -x"}));
-    win16test::SetLocalNow(Year, Month, Wednesday, 11, 6, 0);
+    win16test::AdvanceNow(23 * 60 * 60);
     WatchTick(hwnd);
-    EXPECT_EQ(lastWatchMinute, 6);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"/bin/true -x", "/bin/echo -x", "/bin/true -x", "/bin/ls -x"}));
+    EXPECT_EQ(lastWatchMinute % 60, 5);
 }
 
 TEST_F(Watch, MissingProgramIsReportedOncePerDueEntryAndPass)

@@ -1,22 +1,47 @@
-// The test executables' time(): the program reads the clock through the
-// standard library, so the tests set it by standing in for that one call.
+// The test executables' clocks.  The program reads the wall clock through
+// the standard library, so the tests set it by standing in for that one
+// call; the clocks that run by themselves (awake, and since boot) are the
+// layer's, and the tests set them through its hook.  Setting the wall clock
+// leaves those two where they are, as a person setting the clock would;
+// time that passes moves all three; a sleep moves all but the awake clock.
 // Only test executables link this file.
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <ctime>
 
+#include "win16/clock.h"
+#include "win16/hooks.h"
 #include "win16/testing/win16test.h"
 
 namespace {
 bool fixed = false;
 time_t fixedNow = 0;
+uint64_t awakeMs = 0;
+uint64_t sinceBootMs = 0;
 
 time_t RealNow()
 {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return ts.tv_sec;
+}
+
+void Fix()
+{
+    if (fixed)
+        return;
+    fixed = true;
+    fixedNow = RealNow();
+    ULONGLONG awake;
+    QueryUnbiasedInterruptTime(&awake);
+    awakeMs = awake / 10000;
+    sinceBootMs = GetTickCount64();
+}
+
+void PublishRunningClocks()
+{
+    win16::hooks::SetRunningClocks(true, awakeMs, sinceBootMs);
 }
 }  // namespace
 
@@ -32,7 +57,8 @@ namespace win16test {
 
 void SetNow(time_t t)
 {
-    fixed = true;
+    Fix();
+    PublishRunningClocks();
     fixedNow = t;
 }
 
@@ -51,14 +77,26 @@ void SetLocalNow(int year, int month, int day, int hour, int minute, int second)
 
 void AdvanceNow(long seconds)
 {
-    if (!fixed)
-        SetNow(RealNow());
+    Fix();
     fixedNow += seconds;
+    awakeMs += (uint64_t)seconds * 1000;
+    sinceBootMs += (uint64_t)seconds * 1000;
+    PublishRunningClocks();
+}
+
+void SleepFor(long seconds)
+{
+    Fix();
+    fixedNow += seconds;
+    sinceBootMs += (uint64_t)seconds * 1000;
+    PublishRunningClocks();
+    win16::ClockChanged();
 }
 
 void UseRealClock()
 {
     fixed = false;
+    win16::hooks::SetRunningClocks(false, 0, 0);
 }
 
 }  // namespace win16test

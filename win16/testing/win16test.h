@@ -19,11 +19,17 @@ namespace win16test {
 // FireTimer, and unanswered modal loops fail the running test.
 void InitForTests(int* argc, char** argv);
 
-// ---- the clock: time() as the program sees it ----
+// ---- the clocks: time() as the program sees it, and the layer's awake and
+// since-boot clocks ----
+// Sets the wall clock, as a person would: the other two stand still.
 void SetNow(time_t t);
 // Local time in the time zone in force (TZ); seconds default to 0.
 void SetLocalNow(int year, int month, int day, int hour, int minute, int second = 0);
+// Time passes, awake: all three clocks move on.
 void AdvanceNow(long seconds);
+// The machine sleeps and wakes: the awake clock stands still, the other two
+// move on, and the layer hears of the wake-up as from the system.
+void SleepFor(long seconds);
 void UseRealClock();
 
 // ---- modal loops ----
