@@ -93,9 +93,16 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             if (WindowRecord* w = Wnd(hwnd_)) {
                 bool minimized = isMinimized();
-                if (w->minimized && !minimized && w->client)
-                    Invalidate(w, QRegion(w->client->rect()), true);
-                w->minimized = minimized;
+                if (minimized && !w->minimized && !MayMinimize(w)) {
+                    // The desktop minimized a window that has no minimize box
+                    // or is disabled (a modal dialog, or its owner, which
+                    // some desktops minimize with it): it comes back.
+                    QMetaObject::invokeMethod(this, [this] { if (isMinimized()) showNormal(); }, Qt::QueuedConnection);
+                } else {
+                    if (w->minimized && !minimized && w->client)
+                        Invalidate(w, QRegion(w->client->rect()), true);
+                    w->minimized = minimized;
+                }
             }
         }
         QWidget::changeEvent(e);
@@ -114,6 +121,8 @@ protected:
     }
 
 private:
+    static bool MayMinimize(const WindowRecord* w) { return (w->style & WS_MINIMIZEBOX) && w->enabled; }
+
     HWND hwnd_;
 };
 

@@ -132,8 +132,9 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
         if (IsTopLevel(w)) {
-            f->showMinimized();
+            // Marked first: Qt reports the new state from inside the call.
             w->minimized = true;
+            f->showMinimized();
         } else {
             f->show();
         }
