@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "win16/dialog.h"
 #include "win16/codec.h"
@@ -108,6 +109,24 @@ protected:
         QWidget::changeEvent(e);
     }
 
+    // The desktop's frame is known once the window has been mapped into it.
+    void showEvent(QShowEvent* e) override
+    {
+        QWindow* handle = windowHandle();
+        if (handle != nullptr && handle != watched_) {
+            handle->installEventFilter(this);
+            watched_ = handle;
+        }
+        QWidget::showEvent(e);
+    }
+
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (target == watched_ && e->type() == QEvent::Expose && watched_->isExposed())
+            FitDesktopFrame(hwnd_);
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         WindowRecord* w = Wnd(hwnd_);
@@ -124,6 +143,7 @@ private:
     static bool MayMinimize(const WindowRecord* w) { return (w->style & WS_MINIMIZEBOX) && w->enabled; }
 
     HWND hwnd_;
+    QPointer<QWindow> watched_;
 };
 
 }  // namespace
