@@ -63,5 +63,9 @@ class Firing(harness.ProgramTest):
         self.assertTrue(display.is_minimized(main))
 
 
+class FiringUnderXfwm4(Firing):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()
