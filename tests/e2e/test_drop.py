@@ -69,5 +69,9 @@ class Drop(harness.ProgramTest):
             self.assertProfileEqual(program.read_profile(), harness.profile_bytes([]))
 
 
+class DropUnderXfwm4(Drop):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()
