@@ -17,10 +17,12 @@ SECONDS_TO_THE_MINUTE = 2
 class Firing(harness.ProgramTest):
 
     def lines(self, path):
+        """The complete lines of a recorder's log: it writes each in two parts."""
         if not os.path.exists(path):
             return []
         with open(path) as f:
-            return f.read().splitlines()
+            text = f.read()
+        return text[:text.rfind("\n") + 1].splitlines()
 
     def test_due_entry_starts_its_program_once_only_while_minimized(self):
         program, display = self.program, self.display
