@@ -148,9 +148,11 @@ HWND CreateDialogWindow(HINSTANCE instance, const DLGTEMPLATE_DEF* t, HWND owner
         if (control && IsPushButton(control) && (item.style & 0x0F) == BS_DEFPUSHBUTTON)
             w->dialog->defaultId = item.id;
     }
+    // A dialog without a tab stop holds the focus itself, so that Enter and
+    // Esc reach its dialog manager and not a control of another window.
     HWND first = FirstTabStop(hDlg);
-    if (SendMessage(hDlg, WM_INITDIALOG, first, param) && IsWindow(hDlg) && first)
-        SetFocus(first);
+    if (SendMessage(hDlg, WM_INITDIALOG, first, param) && IsWindow(hDlg))
+        SetFocus(first ? first : hDlg);
     return hDlg;
 }
 

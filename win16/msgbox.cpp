@@ -145,8 +145,11 @@ int RunMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const QSt
     if (hooks::ModalHooked())
         return hooks::AnswerModal(modal);
 
+    // A box over a minimized owner stands on its own: some desktops (xfwm4)
+    // restore a minimized window when a window it owns appears, and the
+    // watch runs only while the main window is minimized.
     WindowRecord* ownerRecord = Wnd(TopLevelOf(owner));
-    QWidget* parent = ownerRecord ? ownerRecord->frame.data() : nullptr;
+    QWidget* parent = ownerRecord && !ownerRecord->minimized ? ownerRecord->frame.data() : nullptr;
     QString title = caption ? QString::fromStdString(Cp932ToUtf8(caption)) : QString::fromUtf8("エラー");
     std::unique_ptr<QDialog> box = MakeMessageBox(parent, shown, title, style);
     box->setWindowModality(Qt::ApplicationModal);

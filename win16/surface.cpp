@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "win16/dialog.h"
 #include "win16/codec.h"
@@ -93,12 +94,37 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             if (WindowRecord* w = Wnd(hwnd_)) {
                 bool minimized = isMinimized();
-                if (w->minimized && !minimized && w->client)
-                    Invalidate(w, QRegion(w->client->rect()), true);
-                w->minimized = minimized;
+                if (minimized && !w->minimized && !MayMinimize(w)) {
+                    // The desktop minimized a window that has no minimize box
+                    // or is disabled (a modal dialog, or its owner, which
+                    // some desktops minimize with it): it comes back.
+                    QMetaObject::invokeMethod(this, [this] { if (isMinimized()) showNormal(); }, Qt::QueuedConnection);
+                } else {
+                    if (w->minimized && !minimized && w->client)
+                        Invalidate(w, QRegion(w->client->rect()), true);
+                    w->minimized = minimized;
+                }
             }
         }
         QWidget::changeEvent(e);
+    }
+
+    // The desktop's frame is known once the window has been mapped into it.
+    void showEvent(QShowEvent* e) override
+    {
+        QWindow* handle = windowHandle();
+        if (handle != nullptr && handle != watched_) {
+            handle->installEventFilter(this);
+            watched_ = handle;
+        }
+        QWidget::showEvent(e);
+    }
+
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (target == watched_ && e->type() == QEvent::Expose && watched_->isExposed())
+            FitDesktopFrame(hwnd_);
+        return false;
     }
 
     void paintEvent(QPaintEvent*) override
@@ -114,7 +140,10 @@ protected:
     }
 
 private:
+    static bool MayMinimize(const WindowRecord* w) { return (w->style & WS_MINIMIZEBOX) && w->enabled; }
+
     HWND hwnd_;
+    QPointer<QWindow> watched_;
 };
 
 }  // namespace
@@ -228,6 +257,45 @@ private:
 
 namespace {
 
+// Whether the event is input of some kind: what a disabled window refuses.
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keeps a disabled window (the owner of a modal dialog) from taking input of
+// any kind.  A shortcut override accepted here tells Qt that the key is no
+// shortcut, so that neither a button's mnemonic nor the menu bar acts on it;
+// a drag refused here shows the desktop that nothing may be dropped.
+bool RefuseInput(QEvent* e)
+{
+    e->ignore();
+    if (e->type() == QEvent::ShortcutOverride)
+        e->accept();
+    return true;
+}
+
 // Keys that the dialog manager and the default window procedure act on
 // become messages for the focus window; everything else (typing, input
 // methods, arrows in lists) stays with Qt's own controls.
@@ -235,27 +303,22 @@ class InputFilter : public QObject {
 protected:
     bool eventFilter(QObject* target, QEvent* e) override
     {
-        switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-        case QEvent::Wheel:
-            break;
-        default:
+        if (!IsInput(e->type()))
             return false;
-        }
         QWidget* widget = qobject_cast<QWidget*>(target);
         HWND hwnd = widget ? HwndOfWidget(widget) : 0;
         if (hwnd == 0)
             return false;
         if (!IsWindowEnabled(TopLevelOf(hwnd)))
-            return true;  // the owner of a modal dialog takes no input
+            return RefuseInput(e);
         if (e->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
-        HWND focus = GetFocus() ? GetFocus() : hwnd;
+        // The key goes to the window that holds the desktop's focus: the
+        // program's focus when it lies in that window, else the window itself.
+        HWND focus = GetFocus();
+        if (focus == 0 || TopLevelOf(focus) != TopLevelOf(hwnd))
+            focus = hwnd;
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

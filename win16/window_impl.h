@@ -58,6 +58,10 @@ struct WindowRecord {
     bool topmost = false;
     bool destroying = false;
     bool remote = false;    // stands for a window of another instance
+    // How far the client area stands from where the original platform's
+    // caption and border would put it, so that the desktop's own frame, of
+    // other sizes, covers the rectangle the program asked for.
+    QPoint frameShift;
 
     std::unique_ptr<DialogData> dialog;
     std::unique_ptr<ControlState> control;
@@ -91,6 +95,9 @@ struct NonClient {
     int left, top, right, bottom;
 };
 NonClient NonClientOf(DWORD style, bool hasMenu);
+// Once the desktop has framed a top-level window: moves it so that the
+// desktop's frame stands where the program placed the window.
+void FitDesktopFrame(HWND hwnd);
 
 // Predefined control classes ("BUTTON", "STATIC", ...) make their own
 // widgets; the controls service registers them on first use.

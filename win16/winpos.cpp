@@ -85,6 +85,60 @@ NonClient NonClientOf(DWORD style, bool hasMenu)
     return {border, top + (hasMenu ? kMenu : 0), border, border};
 }
 
+namespace {
+
+int FloorHalf(int n)
+{
+    return n >= 0 ? n / 2 : -((1 - n) / 2);
+}
+
+// Where the client's edge goes along one axis so that the desktop's frame
+// (before, after) keeps the middle of the original frame (origBefore,
+// origAfter), an odd pixel going to the far side.
+int ShiftAlong(int origBefore, int origAfter, int before, int after)
+{
+    return FloorHalf(origBefore + origAfter - before - after + 1) + before - origBefore;
+}
+
+}  // namespace
+
+void FitDesktopFrame(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->frame || !IsTopLevel(w) || !HasCaption(w->style) || w->minimized)
+        return;
+    QWidget* f = w->frame;
+    QRect inner = f->geometry();
+    QRect outer = f->frameGeometry();
+    QMargins desk(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+    // A desktop that has not told its frame yet, or draws none, leaves the
+    // window where the original arithmetic put it.
+    if (desk.isNull())
+        return;
+    NonClient nc = NonClientOf(w->style, false);
+    QPoint shift(ShiftAlong(nc.left, nc.right, desk.left(), desk.right()),
+                 ShiftAlong(nc.top, nc.bottom, desk.top(), desk.bottom()));
+    // The frame stays on the screen where the program's rectangle was on it.
+    QRect wanted = outer.translated(shift - w->frameShift);
+    QRect asked(inner.topLeft() - w->frameShift - QPoint(nc.left, nc.top),
+                QSize(inner.width() + nc.left + nc.right, inner.height() + nc.top + nc.bottom));
+    QRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (asked.left() >= screen.left() && wanted.left() < screen.left())
+        shift.rx() += screen.left() - wanted.left();
+    if (asked.top() >= screen.top() && wanted.top() < screen.top())
+        shift.ry() += screen.top() - wanted.top();
+    if (asked.right() <= screen.right() && wanted.right() > screen.right() && wanted.width() <= screen.width())
+        shift.rx() -= wanted.right() - screen.right();
+    if (asked.bottom() <= screen.bottom() && wanted.bottom() > screen.bottom() && wanted.height() <= screen.height())
+        shift.ry() -= wanted.bottom() - screen.bottom();
+    if (shift == w->frameShift)
+        return;
+    // setGeometry, not move: the position is the client's, frame excluded.
+    f->setGeometry(QRect(inner.topLeft() + shift - w->frameShift, inner.size()));
+    w->frameShift = shift;
+}
+
 void ForgetFocus(HWND hwnd)
 {
     if (focusHwnd == hwnd)
@@ -132,8 +186,9 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
         if (IsTopLevel(w)) {
-            f->showMinimized();
+            // Marked first: Qt reports the new state from inside the call.
             w->minimized = true;
+            f->showMinimized();
         } else {
             f->show();
         }
@@ -282,7 +337,7 @@ void GetWindowRect(HWND hwnd, RECT* rect)
     if (w == nullptr || !w->client)
         return;
     QWidget* c = w->client;
-    QPoint origin = c->mapToGlobal(QPoint(0, 0));
+    QPoint origin = c->mapToGlobal(QPoint(0, 0)) - w->frameShift;
     NonClient nc = NonClientOf(w->style, IsTopLevel(w) && w->menu);
     rect->left = (int16_t)(origin.x() - nc.left);
     rect->top = (int16_t)(origin.y() - nc.top);
@@ -326,7 +381,8 @@ void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
             // The window manager draws caption and border: the widget is the
             // menu bar and the client area.
             w->frame->setFixedSize(cw, ch + menu);
-            w->frame->setGeometry(x + nc.left, y + nc.top - menu, cw, ch + menu);
+            w->frame->setGeometry(x + nc.left + w->frameShift.x(), y + nc.top - menu + w->frameShift.y(), cw,
+                                  ch + menu);
             w->client->setGeometry(0, menu, cw, ch);
         } else {
             w->frame->setFixedSize(width, height);

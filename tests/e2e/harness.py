@@ -388,6 +388,23 @@ class Display:
     def property(self, window, name):
         return self.run("xprop", "-id", str(window), name, check=False)
 
+    def motif_hints(self, window):
+        """The Motif hints the program gives the window manager: (flags,
+        functions, decorations), or None when it gives none."""
+        out = self.property(window, "_MOTIF_WM_HINTS")
+        match = re.search(r"=\s*(0x[0-9a-f]+|\d+),\s*(0x[0-9a-f]+|\d+),\s*(0x[0-9a-f]+|\d+)", out)
+        return tuple(int(v, 0) for v in match.groups()) if match else None
+
+    def allowed_actions(self, window):
+        """What the window manager lets the user do with the window."""
+        out = self.property(window, "_NET_WM_ALLOWED_ACTIONS")
+        return set(re.findall(r"_NET_WM_ACTION_[A-Z_]+", out))
+
+    def windows_of(self, pid):
+        """The visible windows a process has put on the screen, menus included."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
+        return {int(line) for line in out.split()}
+
     def is_minimized(self, window):
         return "window state: Iconic" in self.property(window, "WM_STATE")
 
@@ -411,6 +428,29 @@ class Display:
         # (Its --sync would wait for ever when the pointer is already there.)
         self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
                  "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    def click_title_bar(self, window):
+        """Clicks the middle of the title bar that the window manager draws above the window."""
+        x, y, width, _height = self.geometry(window)
+        _left, _right, top, _bottom = self.frame_extents(window)
+        self.run("xdotool", "mousemove", str(x + width // 2), str(y - max(top // 2, 1)), "click", "1")
+
+    def drag(self, source, target, target_point):
+        """Presses the mouse on the middle of source and lets go over a point of the target window."""
+        sx, sy, sw, sh = self.geometry(source)
+        tx, ty, _tw, _th = self.geometry(target)
+        start = (sx + sw // 2, sy + sh // 2)
+        end = (tx + target_point[0], ty + target_point[1])
+        self.run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+        # The drag moves on in steps, as a hand does, so that both sides see
+        # it enter, cross and reach the target.
+        steps = 12
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            self.run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.05)
+        self.run("xdotool", "mouseup", "1")
 
     def type_text(self, text):
         """Enters text into the focused edit, replacing what it holds, and

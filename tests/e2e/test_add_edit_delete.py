@@ -101,5 +101,9 @@ class AddEditDelete(harness.ProgramTest):
         self.assertFalse(os.path.exists(os.path.join(self.scratch, "ran.log")), "the entry's program was started")
 
 
+class AddEditDeleteUnderXfwm4(AddEditDelete):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()

@@ -33,5 +33,9 @@ class DamagedProfile(harness.ProgramTest):
                              "%s: the file was written" % case)
             self.assertEqual(display.windows(harness.MAIN_TITLE), [], "%s: a main window is left" % case)
 
+class DamagedProfileUnderXfwm4(DamagedProfile):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()

@@ -2,7 +2,6 @@
 opens in add mode with the file's path as its command, and OK stores it;
 a path the profile cannot hold is refused with a message."""
 import os
-import time
 
 import harness
 from harness import ADD_TITLE, PATIENCE, Config, Dialog, Regist, wait_for
@@ -11,24 +10,6 @@ SOURCE_TITLE = "e2e drag source"
 
 
 class Drop(harness.ProgramTest):
-
-    def drag(self, source, target, target_point):
-        """Presses the mouse on the drag source and lets go over a point of the target window."""
-        display = self.display
-        sx, sy, sw, sh = display.geometry(source)
-        tx, ty, _tw, _th = display.geometry(target)
-        start = (sx + sw // 2, sy + sh // 2)
-        end = (tx + target_point[0], ty + target_point[1])
-        display.run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
-        # The drag moves on in steps, as a hand does, so that both sides see
-        # it enter, cross and reach the target.
-        steps = 12
-        for i in range(1, steps + 1):
-            x = start[0] + (end[0] - start[0]) * i // steps
-            y = start[1] + (end[1] - start[1]) * i // steps
-            display.run("xdotool", "mousemove", str(x), str(y))
-            time.sleep(0.05)
-        display.run("xdotool", "mouseup", "1")
 
     def drag_outcome(self):
         """The action the drag source last reported, if any."""
@@ -49,7 +30,7 @@ class Drop(harness.ProgramTest):
                                               "drag-source")
         source = display.wait_window(SOURCE_TITLE)
         x, y = harness.dlu(70, 56)
-        self.drag(source, main, (x, harness.MENU_BAR_HEIGHT + y))
+        display.drag(source, main, (x, harness.MENU_BAR_HEIGHT + y))
         return dropped, main, source_process
 
     def test_dropped_file_becomes_the_new_entrys_command(self):
@@ -86,6 +67,10 @@ class Drop(harness.ProgramTest):
         self.assertEqual(display.windows(ADD_TITLE), [])
         if os.path.exists(program.profile):
             self.assertProfileEqual(program.read_profile(), harness.profile_bytes([]))
+
+
+class DropUnderXfwm4(Drop):
+    window_manager = "xfwm4"
 
 
 if __name__ == "__main__":

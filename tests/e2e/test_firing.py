@@ -17,10 +17,12 @@ SECONDS_TO_THE_MINUTE = 2
 class Firing(harness.ProgramTest):
 
     def lines(self, path):
+        """The complete lines of a recorder's log: it writes each in two parts."""
         if not os.path.exists(path):
             return []
         with open(path) as f:
-            return f.read().splitlines()
+            text = f.read()
+        return text[:text.rfind("\n") + 1].splitlines()
 
     def test_due_entry_starts_its_program_once_only_while_minimized(self):
         program, display = self.program, self.display
@@ -61,6 +63,10 @@ class Firing(harness.ProgramTest):
         self.assertEqual(self.lines(wednesday_log), ran, "the program ran again in its minute")
         self.assertEqual(self.lines(thursday_log), [], "the Thursday entry's program ran on a Wednesday")
         self.assertTrue(display.is_minimized(main))
+
+
+class FiringUnderXfwm4(Firing):
+    window_manager = "xfwm4"
 
 
 if __name__ == "__main__":

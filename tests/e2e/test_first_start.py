@@ -55,5 +55,9 @@ class FirstStart(harness.ProgramTest):
         self.assertFalse(os.path.exists(program.profile), "a profile file was written at exit")
 
 
+class FirstStartUnderXfwm4(FirstStart):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()

@@ -106,5 +106,9 @@ class FullProfile(harness.ProgramTest):
         self.assertEqual(display.windows(harness.MAIN_TITLE), [main])
 
 
+class FullProfileUnderXfwm4(FullProfile):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()

@@ -108,5 +108,9 @@ class SecondInstance(harness.ProgramTest):
         self.assertLess(program.fake_seconds(), SECONDS_TO_THE_MINUTE + 60, "the entry's minute is over")
 
 
+class SecondInstanceUnderXfwm4(SecondInstance):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()

@@ -15,9 +15,10 @@ WIDTH, HEIGHT = 386, 50
 
 class TimeSignal(harness.ProgramTest):
 
-    def show_signal(self, settings):
-        entry = dict(title="朝礼の時間です", day=3, hour=7, minute=30, timeSignal=1)
-        profile = harness.profile_bytes([entry], harness.settings_bytes(watchInterval=1, **settings))
+    def show_signal(self, settings, count=1):
+        """Starts watching with count time-signal entries due now; returns the first signal."""
+        entries = [dict(title="朝礼の時間です %d" % i, day=3, hour=7, minute=30, timeSignal=1) for i in range(count)]
+        profile = harness.profile_bytes(entries, harness.settings_bytes(watchInterval=1, **settings))
         self.program.write_profile(profile)
         self.program.start(fake_time=FAKE_START)
         main = self.program.wait_main_window()
@@ -65,6 +66,29 @@ class TimeSignal(harness.ProgramTest):
         self.assertTrue(self.display.is_viewable(window), "the time signal closed by itself")
         self.display.click(window, 100, 25)
         self.display.wait_gone(window, what="the time signal to close on a click")
+
+    def test_closes_on_enter_keypad_enter_and_escape(self):
+        # Four signals due in the same minute open one after the other, each
+        # once the one before has closed: by Return, by the keypad's Enter,
+        # by Esc and by a click.
+        display = self.display
+        window = self.show_signal(dict(signalPosition=2, autoErase=0), count=4)
+        seen = []
+        for way in ("Return", "KP_Enter", "Escape", "click"):
+            if seen:
+                window = display.wait_window(SIGNAL_TITLE, exclude=seen)
+            seen.append(window)
+            display.activate(window)
+            if way == "click":
+                display.click(window, 100, 25)
+            else:
+                display.key(way)
+            display.wait_gone(window, what="the time signal to close on %s" % way)
+        self.assertIsNone(self.program.process.poll(), "the program ended")
+
+
+class TimeSignalUnderXfwm4(TimeSignal):
+    window_manager = "xfwm4"
 
 
 if __name__ == "__main__":

@@ -96,6 +96,50 @@ TEST_F(Dialogs, TrueFromInitDialogFocusesTheFirstTabStop)
     EXPECT_EQ(focus, expected);
 }
 
+// A dialog whose controls take no Tab (the time signal) over an owner whose
+// control had the focus: the dialog holds the focus itself, and Enter and
+// Esc reach it instead of the owner's control.
+const DLGITEMTEMPLATE_DEF frameOnly[] = {
+    {"static", "", 1041, WS_CHILD | WS_VISIBLE | SS_WHITEFRAME, 0, 0, 100, 24},
+};
+const DLGTEMPLATE_DEF noTabStops = {"NOTABS", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 100, 24, "", 10, "System",
+                                    frameOnly, 1};
+
+LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Dialogs, WithoutTabStopsTheDialogHoldsTheFocusAndTakesEnterAndEsc)
+{
+    HWND owner = win16test::CreateTestWindow("FOCUSOWNER", OwnerProc, 200, 100);
+    HWND button = CreateWindow("button", "watch", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10, 80, 30, owner,
+                               (HMENU)6, 0, nullptr);
+    struct Case {
+        const char* name;
+        int key;
+        int result;
+    } cases[] = {{"Enter", VK_RETURN, IDOK}, {"Esc", VK_ESCAPE, IDCANCEL}};
+    for (const Case& c : cases) {
+        SetFocus(button);
+        HWND focus = 0, hDlg = 0;
+        win16test::SetModalHandler([&](const win16test::Modal& m) {
+            if (m.idleCalls == 0) {
+                hDlg = m.hwnd;
+                focus = GetFocus();
+                win16test::PressKey(m.hwnd, c.key);
+            } else if (m.idleCalls > 20) {
+                EndDialog(m.hwnd, -2);
+            }
+            return 0;
+        });
+        events.clear();
+        EXPECT_EQ(DialogBoxIndirectParam(0, &noTabStops, owner, ProbeProc, 0), c.result) << c.name;
+        EXPECT_EQ(focus, hDlg) << c.name;
+    }
+    win16test::DestroyTestWindow(owner);
+}
+
 TEST_F(Dialogs, KeysAndCloseBecomeCommands)
 {
     struct Case {
