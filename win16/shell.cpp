@@ -33,6 +33,7 @@
 #include "win16/codec.h"
 #include "win16/gio.h"
 #include "win16/hooks.h"
+#include "win16/shellwords.h"
 
 extern char** environ;
 
@@ -132,23 +133,6 @@ bool FindOpener(std::string& out)
         }
     }
     return false;
-}
-
-// Splits parameters into words as a POSIX shell would, without expanding
-// anything; 0, or the error code when the quotes do not match.
-HINSTANCE SplitParameters(const std::string& parameters, std::vector<std::string>& words)
-{
-    gchar** argv = nullptr;
-    GError* error = nullptr;
-    if (!g_shell_parse_argv(parameters.c_str(), nullptr, &argv, &error)) {
-        bool blank = g_error_matches(error, G_SHELL_ERROR, G_SHELL_ERROR_EMPTY_STRING);
-        g_error_free(error);
-        return blank ? 0 : badFormat;
-    }
-    for (gchar** word = argv; *word != nullptr; ++word)
-        words.emplace_back(*word);
-    g_strfreev(argv);
-    return 0;
 }
 
 HINSTANCE FromReport(const Report& report)
@@ -390,8 +374,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     if (HINSTANCE refused = CheckLauncher(launcher))
         return refused;
     std::vector<std::string> words;
-    if (HINSTANCE error = SplitParameters(params, words))
-        return error;
+    win16::SplitShellWords(params, words);
     const win16::gio::Calls* gio = win16::gio::Load();
     if (gio == nullptr)
         return noAssociation;  // nothing here can run a launcher
@@ -479,8 +462,7 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR paramet
         return StartLauncher(absolute, params, dir.empty() ? dir : Absolute(dir));
     if (IsExecutable(absolute, st)) {
         std::vector<std::string> args = {path};
-        if (HINSTANCE error = SplitParameters(params, args))
-            return error;
+        win16::SplitShellWords(params, args);
         return Start(absolute, args, dir);
     }
     std::string opener;

@@ -9,8 +9,10 @@
 //     words; single quotes, double quotes and backslashes quote), but no
 //     shell runs and nothing is expanded: globs, variables, "$(...)", ';' and
 //     '|' reach the program as plain text.  As in a shell, a word that begins
-//     with '#' starts a comment that runs to the end of the line.  Empty or
-//     blank parameters give no arguments.  argv[0] is file as given.
+//     with '#' starts a comment that runs to the end of the line.  Nothing is
+//     refused: a quote left open runs to the end of the text, as the original
+//     platform's own rules have it.  Empty or blank parameters give no
+//     arguments.  argv[0] is file as given.
 //   - A launcher, a regular file whose name ends in ".desktop" (a desktop
 //     entry: what the desktop's application menu and file manager hand over
 //     for a program), executable or not, starts the application it
@@ -55,9 +57,9 @@
 //    5  access denied: the start directory or the program may not be entered
 //       or executed; a launcher that may not be read
 //    8  out of memory or processes
-//   11  the command cannot be formed: the parameters hold an unmatched quote,
-//       or the file is not a format the system can execute; a launcher that
-//       is no key file, or no desktop entry of an application (Type=Link)
+//   11  the file is not a format the system can execute (a script without
+//       "#!"); a launcher that is no key file, or no desktop entry of an
+//       application (Type=Link)
 //   31  no association: a verb other than "open", no xdg-open to open a
 //       document with, or no GIO library to start a launcher with
 // On any error nothing is started (save that a launcher whose Exec line takes

@@ -50,6 +50,16 @@ TEST_F(ShellExecuteTest, ParametersAreSplitLikeShellWordsWithoutExpansion)
         {"予定表 \"ソフト 表示\" 'ー表'", {"予定表", "ソフト 表示", "ー表"}},
         {"", {}},
         {"   \t ", {}},
+        {"a\\\nb \\\n", {"ab"}},
+        {"#note\nafter a#b #note", {"after", "a#b"}},
+        // Nothing is refused: a quote left open runs to the end of the text,
+        // and a backslash at the end is itself.
+        {"x \"abc def", {"x", "abc def"}},
+        {"x 'it is \"so", {"x", "it is \"so"}},
+        {"\"C:\\dir\\sub dir\\", {"C:\\dir\\sub dir\\"}},
+        {"x abc\\", {"x", "abc\\"}},
+        {"x \"", {"x", ""}},
+        {"'a b'c\"d e", {"a bcd e"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
@@ -132,9 +142,6 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
         {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2},
         {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3},
         {"empty file", nullptr, "", "x", dir, 2},
-        {"unmatched double quote", nullptr, prog, "x \"abc", dir, 11},
-        {"unmatched single quote", nullptr, prog, "x 'abc", dir, 11},
-        {"trailing backslash", nullptr, prog, "x abc\\", dir, 11},
         {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2},
         {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2},
         {"directory is no CP932", nullptr, prog, "x", dir + "\xA0", 2},
@@ -628,8 +635,6 @@ TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
                                     "\n" + program, "", work.string(), 3},
         {"the entry's directory is missing", "[Desktop Entry]\nType=Application\nName=x\n" + program, "",
          (root / "nowhere").string(), 3},
-        {"unmatched quote in the parameters", "[Desktop Entry]\nType=Application\nName=x\n" + program, "x \"abc",
-         work.string(), 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
