@@ -15,6 +15,8 @@
 // well, which it reaps before it returns, so that start leaves no zombie
 // either and needs no main loop; our setup function, run in the process that
 // becomes the program, detaches it the way our own start does.
+//
+// Every program gets the user's environment as we received it, not ours.
 #include "win16/shell.h"
 
 #include <fcntl.h>
@@ -27,10 +29,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/environment.h"
 #include "win16/gio.h"
 #include "win16/hooks.h"
 #include "win16/shellwords.h"
@@ -110,12 +114,14 @@ bool IsExecutable(const std::string& path, const struct stat& st)
     return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-// xdg-open as the search path finds it, so that the start process can use
-// execve, which is safe after fork where the path-searching calls are not.
+// xdg-open as the user's search path finds it, so that the start process
+// can use execve, which is safe after fork where the path-searching calls
+// are not.
 bool FindOpener(std::string& out)
 {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::string dirs;
+    if (!win16::environment::Get("PATH", dirs))
+        dirs = "/usr/local/bin:/usr/bin:/bin";
     size_t begin = 0;
     while (begin <= dirs.size()) {
         size_t end = dirs.find(':', begin);
@@ -240,7 +246,8 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
         return outOfMemory;
     }
     if (child == 0)
-        RunStartProcess(program.c_str(), argv.data(), environ, dir, pipeFds[1], fdLimit, empty);
+        RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit,
+                        empty);
     close(pipeFds[1]);
 
     // The child ends as soon as it has forked; the read ends when the
@@ -365,6 +372,23 @@ void SetUpLauncherProcess(gpointer data)
     ResetSignals(setup->empty);
 }
 
+// The context GIO starts the program in: the user's environment instead of
+// ours.
+GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio)
+{
+    GAppLaunchContext* context = gio->launchContextNew();
+    for (char** v = environ; *v != nullptr; ++v) {
+        std::string name(*v, strcspn(*v, "="));
+        gio->launchContextUnsetenv(context, name.c_str());
+    }
+    for (char* const* v = win16::environment::Block(); *v != nullptr; ++v) {
+        std::string variable = *v;
+        size_t equals = variable.find('=');
+        gio->launchContextSetenv(context, variable.substr(0, equals).c_str(), variable.c_str() + equals + 1);
+    }
+    return context;
+}
+
 // The start directory is the launcher's Path key when it has one, else the
 // entry's directory, else ours.  GIO enters Path itself; the entry's
 // directory is entered by our setup function, so that the scheduler's own
@@ -405,13 +429,15 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
                            DescriptorLimit(), {}};
     sigemptyset(&setup.empty);
+    GAppLaunchContext* context = LaunchContext(gio);
     // Descriptors are left to our setup function, which marks all of ours
     // close-on-exec, so that the report pipe is still open while it runs.
     GError* error = nullptr;
     gboolean launched = gio->launchUrisAsManager(
-        info, list, nullptr, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+        info, list, context, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
         SetUpLauncherProcess, &setup, nullptr, nullptr, &error);
     g_list_free(list);
+    gio->objectUnref(context);
     gio->objectUnref(info);
     close(pipeFds[1]);
 

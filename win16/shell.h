@@ -37,6 +37,8 @@
 //     that an existence test of the program finds.  The program runs in
 //     directory, or in the current directory when directory is NULL or
 //     empty.
+//   - Every program gets the user's environment as the scheduler received
+//     it (environment.h), nothing that the layer set for itself.
 //   - A started program is detached from the scheduler: it runs in a session
 //     of its own with its input from /dev/null, inherits no file descriptor
 //     beyond 0, 1 and 2, and is never left behind as a zombie.  ShellExecute

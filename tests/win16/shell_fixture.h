@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/environment.h"
 #include "win16/hooks.h"
 #include "win16/shell.h"
 
@@ -131,6 +133,7 @@ protected:
                                  "printf '%s\\n' \"$@\" > \"$out/args\"\n"
                                  "pwd -P > \"$out/pwd\"\n"
                                  "ls -l /proc/self/fd > \"$out/fds\"\n"
+                                 "cat /proc/$$/environ > \"$out/environ\"\n"
                                  "cat /proc/$$/stat > \"$out/stat\"\n"
                                  ": > \"$out/done\"\n");
         win16::hooks::SetShellRecording(false);
@@ -148,7 +151,7 @@ protected:
     // Starts the recorder and waits until it is done and has ended.
     void Run(const std::string& paramsUtf8, const fs::path& directory)
     {
-        for (const char* name : {"count", "args", "pwd", "fds", "stat", "done"})
+        for (const char* name : {"count", "args", "pwd", "fds", "environ", "stat", "done"})
             fs::remove(out / name);
         HINSTANCE result = ShellExecute(0, nullptr, Cp932(program.string()).c_str(), Cp932(paramsUtf8).c_str(),
                                         Cp932(directory.string()).c_str(), SW_SHOWNORMAL);
@@ -175,6 +178,35 @@ protected:
     }
 
     fs::path root, out, work, bin, program;
+};
+
+// The variables of a /proc/<pid>/environ, sorted.
+inline std::vector<std::string> Variables(const std::string& environ)
+{
+    std::vector<std::string> variables;
+    size_t begin = 0;
+    for (size_t end; (end = environ.find('\0', begin)) != std::string::npos; begin = end + 1)
+        variables.push_back(environ.substr(begin, end - begin));
+    std::sort(variables.begin(), variables.end());
+    return variables;
+}
+
+// A variable of the user's environment, as started programs get it, set for
+// the scope and put back after.
+class UserVariable {
+public:
+    UserVariable(const std::string& name, const char* value) : name_(name)
+    {
+        had_ = win16::environment::Get(name, saved_);
+        win16::environment::Set(name, value);
+    }
+    ~UserVariable() { win16::environment::Set(name_, had_ ? saved_.c_str() : nullptr); }
+    UserVariable(const UserVariable&) = delete;
+    UserVariable& operator=(const UserVariable&) = delete;
+
+private:
+    std::string name_, saved_;
+    bool had_ = false;
 };
 
 }  // namespace shelltest

@@ -1,4 +1,5 @@
-// The shell: real programs started through ShellExecute, and dropped files.
+// The shell: real programs started through ShellExecute, what they get, and
+// dropped files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -119,6 +120,64 @@ TEST_F(ShellExecuteTest, RelativeFileNamesTheCurrentDirectoryAndNoDirectoryKeeps
     EXPECT_EQ(Arguments(), std::vector<std::string>{});
 }
 
+// What the test process was started with is the user's environment: the
+// kernel keeps it, whatever the process changed since.  Of it, a started
+// program gets everything but what was addressed to the scheduler alone.
+std::vector<std::string> UsersEnvironment()
+{
+    std::vector<std::string> variables = Variables(ReadFile("/proc/self/environ"));
+    std::erase_if(variables, [](const std::string& v) {
+        return v.rfind("DESKTOP_STARTUP_ID=", 0) == 0 || v.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0;
+    });
+    return variables;
+}
+
+// The layer changes its own environment for Qt (high-DPI scaling off); here
+// we change a variable and add one as it might.  None of it reaches a
+// started program, which gets the user's environment whole.
+class ChangedEnvironment {
+public:
+    ChangedEnvironment()
+    {
+        const char* home = getenv("HOME");
+        hadHome_ = home != nullptr;
+        home_ = home ? home : "";
+        setenv("HOME", "/changed-by-the-layer", 1);
+        setenv("DAWNCALL_LAYER_OWN", "1", 1);
+    }
+    ~ChangedEnvironment()
+    {
+        if (hadHome_)
+            setenv("HOME", home_.c_str(), 1);
+        else
+            unsetenv("HOME");
+        unsetenv("DAWNCALL_LAYER_OWN");
+    }
+
+private:
+    bool hadHome_ = false;
+    std::string home_;
+};
+
+TEST_F(ShellExecuteTest, StartedProgramGetsTheUsersEnvironmentAndNothingOfOurs)
+{
+    ChangedEnvironment changed;
+    Run("x", work);
+    std::vector<std::string> got = Variables(ReadFile(out / "environ"));
+    EXPECT_EQ(got, UsersEnvironment());
+    // Qt's scaling switch, which the layer sets for itself, is the user's
+    // only when the user set it.
+    const char* scaling = getenv("QT_ENABLE_HIGHDPI_SCALING");
+    ASSERT_NE(scaling, nullptr) << "the layer no longer sets Qt's scaling switch";
+    std::string ours = std::string("QT_ENABLE_HIGHDPI_SCALING=") + scaling;
+    std::vector<std::string> users = UsersEnvironment();
+    if (std::find(users.begin(), users.end(), ours) == users.end()) {
+        EXPECT_EQ(std::find(got.begin(), got.end(), ours), got.end());
+    }
+    for (const char* variable : {"HOME=/changed-by-the-layer", "DAWNCALL_LAYER_OWN=1"})
+        EXPECT_EQ(std::find(got.begin(), got.end(), variable), got.end()) << variable;
+}
+
 TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
 {
     fs::path plainFile = root / "plain.txt";
@@ -173,15 +232,14 @@ TEST_F(ShellExecuteTest, StartDirectoryThatCannotBeEnteredIsAccessDenied)
     ExpectNothingRan();
 }
 
-// The desktop's opener is found in PATH; a fake one first in PATH records
-// what it was given.
+// The desktop's opener is found in the user's PATH; a fake one first there
+// records what it was given.
 class ShellOpenDocumentTest : public ShellExecuteTest {
 protected:
     void SetUp() override
     {
         ShellExecuteTest::SetUp();
         const char* path = getenv("PATH");
-        hadPath = path != nullptr;
         savedPath = path ? path : "";
         fakeBin = root / "fakebin";
         fs::create_directories(fakeBin);
@@ -189,24 +247,14 @@ protected:
         std::ofstream(document) << "note";
     }
 
-    void TearDown() override
-    {
-        if (hadPath)
-            setenv("PATH", savedPath.c_str(), 1);
-        else
-            unsetenv("PATH");
-        ShellExecuteTest::TearDown();
-    }
-
     fs::path fakeBin, document;
-    bool hadPath = false;
     std::string savedPath;
 };
 
 TEST_F(ShellOpenDocumentTest, DocumentIsOpenedWithXdgOpenWithoutParameters)
 {
     fs::copy_file(program, fakeBin / "xdg-open");
-    setenv("PATH", (fakeBin.string() + ":" + savedPath).c_str(), 1);
+    UserVariable path("PATH", (fakeBin.string() + ":" + savedPath).c_str());
 
     HINSTANCE result = ShellExecute(0, nullptr, Cp932(document.string()).c_str(), "--not-for-the-opener",
                                     Cp932(work.string()).c_str(), SW_SHOWNORMAL);
@@ -218,7 +266,7 @@ TEST_F(ShellOpenDocumentTest, DocumentIsOpenedWithXdgOpenWithoutParameters)
 
 TEST_F(ShellOpenDocumentTest, DocumentWithoutAnOpenerIsNoAssociation)
 {
-    setenv("PATH", fakeBin.string().c_str(), 1);
+    UserVariable path("PATH", fakeBin.c_str());
     EXPECT_EQ(ShellExecute(0, nullptr, Cp932(document.string()).c_str(), nullptr, nullptr, SW_SHOWNORMAL), 31);
 }
 
@@ -420,7 +468,7 @@ protected:
 
     HINSTANCE Launch(const fs::path& launcher, const std::string& paramsUtf8, const std::string& directoryUtf8)
     {
-        for (const char* name : {"count", "args", "pwd", "fds", "stat", "done"})
+        for (const char* name : {"count", "args", "pwd", "fds", "environ", "stat", "done"})
             fs::remove(out / name);
         return ShellExecute(0, nullptr, Cp932(launcher.string()).c_str(), Cp932(paramsUtf8).c_str(),
                             Cp932(directoryUtf8).c_str(), SW_SHOWNORMAL);
@@ -613,6 +661,17 @@ TEST_F(ShellLauncherTest, ProgramRunsDetachedAndLeavesNoZombie)
     EXPECT_EQ(OurZombies(), std::vector<int>{});
 }
 
+// GIO adds what it tells every program it starts from a launcher; the rest
+// is the user's environment.
+TEST_F(ShellLauncherTest, ProgramGetsTheUsersEnvironmentAndNothingOfOurs)
+{
+    ChangedEnvironment changed;
+    LaunchAndWait(Launcher("記録.desktop", Exec("%F")), "", work.string());
+    std::vector<std::string> got = Variables(ReadFile(out / "environ"));
+    std::erase_if(got, [](const std::string& v) { return v.rfind("GIO_LAUNCHED_DESKTOP_FILE", 0) == 0; });
+    EXPECT_EQ(got, UsersEnvironment());
+}
+
 TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
 {
     std::string program = Exec("%F");
@@ -670,7 +729,9 @@ TEST_F(ShellLauncherTest, TerminalLauncherRunsItsCommandInATerminal)
         fs::copy_file(program, terminals / name);
     const char* path = getenv("PATH");
     std::string savedPath = path ? path : "/usr/bin:/bin";
-    setenv("PATH", (terminals.string() + ":" + savedPath).c_str(), 1);
+    std::string withTerminals = terminals.string() + ":" + savedPath;
+    setenv("PATH", withTerminals.c_str(), 1);
+    UserVariable userPath("PATH", withTerminals.c_str());
 
     HINSTANCE result = Launch(Launcher("端末.desktop", Exec("%F") + "Terminal=true\n"), "note", work.string());
     bool ran = WaitFor(out / "done");
