@@ -16,7 +16,9 @@
 // either and needs no main loop; our setup function, run in the process that
 // becomes the program, detaches it the way our own start does.
 //
-// Every program gets the user's environment as we received it, not ours.
+// Every program gets the user's environment as we received it, not ours.  A
+// start that fails says why in one line on standard error, which the desktop
+// keeps in its session log: the user is told nothing else.
 #include "win16/shell.h"
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +62,20 @@ struct Report {
     Step step;
     int error;
 };
+
+// Why the start under way failed, for the line in the session log.
+std::string failure;
+
+HINSTANCE Refuse(HINSTANCE code, const std::string& why)
+{
+    failure = why;
+    return code;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
 void Record(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
@@ -141,8 +158,26 @@ bool FindOpener(std::string& out)
     return false;
 }
 
+std::string ReportReason(const Report& report)
+{
+    std::string why = strerror(report.error);
+    switch (report.step) {
+    case Step::Fork: return "no process could be made: " + why;
+    case Step::Directory: return "the start directory cannot be entered: " + why;
+    case Step::Input: return "/dev/null cannot be opened: " + why;
+    case Step::Exec:
+        if (report.error == ENOEXEC)
+            return "the system cannot execute it (a script must begin with #! and its interpreter)";
+        if (report.error == ENOENT)
+            return "its interpreter or a library it needs is missing";
+        return "it cannot be executed: " + why;
+    }
+    return why;
+}
+
 HINSTANCE FromReport(const Report& report)
 {
+    failure = ReportReason(report);
     int e = report.error;
     if (e == ENOMEM || e == EAGAIN || e == EMFILE || e == ENFILE || e == E2BIG)
         return outOfMemory;
@@ -238,12 +273,13 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return outOfMemory;
+        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
     pid_t child = fork();
     if (child < 0) {
+        int error = errno;
         close(pipeFds[0]);
         close(pipeFds[1]);
-        return outOfMemory;
+        return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(error));
     }
     if (child == 0)
         RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit,
@@ -282,13 +318,14 @@ HINSTANCE CheckLauncher(const std::string& path)
     HINSTANCE result = 0;
     if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, &error)) {
         result = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES) ? accessDenied : badFormat;
+        failure = std::string("the launcher cannot be read: ") + error->message;
         g_error_free(error);
     } else {
         gchar* group = g_key_file_get_start_group(keys);
         gchar* type = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
         if (group == nullptr || g_strcmp0(group, G_KEY_FILE_DESKTOP_GROUP) != 0 ||
             g_strcmp0(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-            result = badFormat;
+            result = Refuse(badFormat, "the launcher is no desktop entry of an application");
         g_free(group);
         g_free(type);
     }
@@ -327,6 +364,7 @@ bool LauncherUris(const std::vector<std::string>& words, const std::string& runD
 
 HINSTANCE FromLaunchError(const GError* error)
 {
+    failure = error->message;
     // Outside the spawn errors GIO fails only for want of a program: no Exec
     // line, or no terminal for a launcher that asks for one.
     if (error->domain != G_SPAWN_ERROR)
@@ -401,10 +439,10 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     win16::SplitShellWords(params, words);
     const win16::gio::Calls* gio = win16::gio::Load();
     if (gio == nullptr)
-        return noAssociation;  // nothing here can run a launcher
+        return Refuse(noAssociation, "the GIO library, which starts launchers, cannot be loaded");
     GDesktopAppInfo* info = gio->newFromFilename(launcher.c_str());
     if (info == nullptr)
-        return fileNotFound;  // its program (or TryExec) is not there
+        return Refuse(fileNotFound, "the launcher's program (its Exec or TryExec) is not there");
 
     gchar* pathKey = gio->getString(info, G_KEY_FILE_DESKTOP_KEY_PATH);
     bool gioEnters = pathKey != nullptr && *pathKey != '\0';
@@ -414,7 +452,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     std::vector<std::string> uris;
     if (!LauncherUris(words, runDirectory, uris)) {
         gio->objectUnref(info);
-        return fileNotFound;
+        return Refuse(fileNotFound, "a parameter names no file that can be handed over");
     }
     GList* list = nullptr;
     for (const std::string& uri : uris)
@@ -424,7 +462,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         g_list_free(list);
         gio->objectUnref(info);
-        return outOfMemory;
+        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
     }
     LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
                            DescriptorLimit(), {}};
@@ -457,31 +495,30 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     return got == (ssize_t)sizeof report ? FromReport(report) : started;
 }
 
-}  // namespace
-
-HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                       int showCommand)
+HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory)
 {
-    if (win16::hooks::ShellRecording())
-        Record(owner, operation, file, parameters, directory, showCommand);
-    if (!win16::hooks::ShellLaunches())
-        return started;
     if (!IsDefaultVerb(operation))
-        return noAssociation;
-
+        return Refuse(noAssociation, Quoted(win16::Cp932ToUtf8(operation)) + " is no verb known here");
     std::string path, params, dir;
-    if (file == nullptr || *file == '\0' || !SystemText(file, path) || !SystemText(parameters, params) ||
-        !SystemText(directory, dir))
-        return fileNotFound;
+    if (file == nullptr || *file == '\0')
+        return Refuse(fileNotFound, "no program is named");
+    if (!SystemText(file, path))
+        return Refuse(fileNotFound, "its name holds bytes that are no Japanese (CP932) text");
+    if (!SystemText(parameters, params))
+        return Refuse(fileNotFound, "the parameters hold bytes that are no Japanese (CP932) text");
+    if (!SystemText(directory, dir))
+        return Refuse(fileNotFound, "the start directory holds bytes that are no Japanese (CP932) text");
 
     struct stat st;
     if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        return pathNotFound;
+        return Refuse(pathNotFound, "the start directory " + Quoted(dir) + " does not exist or is no folder");
     std::string absolute = Absolute(path);
     if (stat(absolute.c_str(), &st) != 0) {
-        if (errno == EACCES)
+        int error = errno;
+        failure = strerror(error);
+        if (error == EACCES)
             return accessDenied;
-        return errno == ENOTDIR ? pathNotFound : fileNotFound;
+        return error == ENOTDIR ? pathNotFound : fileNotFound;
     }
 
     if (IsLauncher(absolute, st))
@@ -493,6 +530,23 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR paramet
     }
     std::string opener;
     if (!FindOpener(opener))
-        return noAssociation;
+        return Refuse(noAssociation, "it is no program, and there is no xdg-open to open it with");
     return Start(opener, {"xdg-open", absolute}, dir);
+}
+
+}  // namespace
+
+HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                       int showCommand)
+{
+    if (win16::hooks::ShellRecording())
+        Record(owner, operation, file, parameters, directory, showCommand);
+    if (!win16::hooks::ShellLaunches())
+        return started;
+    failure.clear();
+    HINSTANCE result = Execute(operation, file, parameters, directory);
+    if (result <= 32)
+        fprintf(stderr, "%s: could not start %s: %s\n", program_invocation_short_name,
+                Quoted(win16::Cp932ToUtf8(file ? file : "")).c_str(), failure.c_str());
+    return result;
 }

@@ -46,7 +46,9 @@
 //   - showCommand is not enforced: no window system lets us choose how an
 //     arbitrary program shows its first window, so SW_SHOWMINIMIZED and
 //     every other show state start the program exactly like SW_SHOWNORMAL.
-//   - owner is not used; nothing is ever reported to the user.
+//   - owner is not used; nothing is ever reported to the user.  A start
+//     that fails writes one line to standard error, which the desktop keeps
+//     in its session log: the file and why it did not start.
 //
 // The result follows the original platform: greater than 32 on success (33;
 // a started program has no instance handle here), else an error code:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,33 @@ public:
 private:
     std::string name_, saved_;
     bool had_ = false;
+};
+
+// What is written to standard error while the object lives, caught in a file.
+class CapturedErrors {
+public:
+    explicit CapturedErrors(const fs::path& file) : file_(file)
+    {
+        fflush(stderr);
+        saved_ = dup(2);
+        int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~CapturedErrors()
+    {
+        fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+
+    std::vector<std::string> Lines() const { return shelltest::Lines(ReadFile(file_)); }
+
+private:
+    fs::path file_;
+    int saved_ = -1;
 };
 
 }  // namespace shelltest

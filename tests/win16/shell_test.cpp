@@ -1,5 +1,5 @@
-// The shell: real programs started through ShellExecute, what they get, and
-// dropped files.
+// The shell: real programs started through ShellExecute, what they get, why
+// a start fails, and dropped files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -178,7 +178,9 @@ TEST_F(ShellExecuteTest, StartedProgramGetsTheUsersEnvironmentAndNothingOfOurs)
         EXPECT_EQ(std::find(got.begin(), got.end(), variable), got.end()) << variable;
 }
 
-TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
+// Each start that fails writes one line to standard error, which the
+// desktop keeps in its session log, naming the file and saying why.
+TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeStartNothingAndSayWhy)
 {
     fs::path plainFile = root / "plain.txt";
     std::ofstream(plainFile) << "";
@@ -194,27 +196,48 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
         const char* operation;
         std::string file, params, directory;
         HINSTANCE code;
+        const char* why;  // a part of the reason given
     };
     const Case cases[] = {
-        {"missing directory", nullptr, prog, "x", Cp932((root / "nowhere").string()), 3},
-        {"directory is a file", nullptr, prog, "x", Cp932(plainFile.string()), 3},
-        {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2},
-        {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3},
-        {"empty file", nullptr, "", "x", dir, 2},
-        {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2},
-        {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2},
-        {"directory is no CP932", nullptr, prog, "x", dir + "\xA0", 2},
-        {"unknown verb", "print", prog, "x", dir, 31},
-        {"executable in no known format", nullptr, Cp932(noShebang.string()), "x", dir, 11},
-        {"missing interpreter", nullptr, Cp932(badInterpreter.string()), "x", dir, 2},
+        {"missing directory", nullptr, prog, "x", Cp932((root / "nowhere").string()), 3, "start directory \"/"},
+        {"directory is a file", nullptr, prog, "x", Cp932(plainFile.string()), 3, "does not exist or is no folder"},
+        {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2, "No such file"},
+        {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3, "Not a directory"},
+        {"empty file", nullptr, "", "x", dir, 2, "no program is named"},
+        {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2, "its name"},
+        {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2, "parameters"},
+        {"directory is no CP932", nullptr, prog, "x", dir + "\xA0", 2, "start directory"},
+        {"unknown verb", "print", prog, "x", dir, 31, "\"print\""},
+        {"executable in no known format", nullptr, Cp932(noShebang.string()), "x", dir, 11, "#!"},
+        {"missing interpreter", nullptr, Cp932(badInterpreter.string()), "x", dir, 2, "interpreter"},
     };
+    fs::path errors = root / "errors";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ShellExecute(0, c.operation, c.file.c_str(), c.params.c_str(), c.directory.c_str(), SW_SHOWNORMAL),
-                  c.code);
+        std::vector<std::string> lines;
+        {
+            CapturedErrors captured(errors);
+            EXPECT_EQ(ShellExecute(0, c.operation, c.file.c_str(), c.params.c_str(), c.directory.c_str(),
+                                   SW_SHOWNORMAL),
+                      c.code);
+            lines = captured.Lines();
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        std::string start = std::string(program_invocation_short_name) + ": could not start \"" +
+                            win16::Cp932ToUtf8(c.file.c_str()) + "\": ";
+        EXPECT_EQ(lines[0].substr(0, start.size()), start);
+        EXPECT_NE(lines[0].find(c.why, start.size()), std::string::npos) << lines[0];
     }
-    EXPECT_EQ(ShellExecute(0, nullptr, nullptr, nullptr, nullptr, SW_SHOWNORMAL), 2);
-    ExpectNothingRan();
+    {
+        CapturedErrors captured(errors);
+        EXPECT_EQ(ShellExecute(0, nullptr, nullptr, nullptr, nullptr, SW_SHOWNORMAL), 2);
+        EXPECT_EQ(captured.Lines().size(), 1u);
+    }
+    {
+        CapturedErrors captured(errors);
+        ExpectNothingRan();
+        EXPECT_EQ(captured.Lines(), std::vector<std::string>{}) << "a start that worked was reported";
+    }
     EXPECT_EQ(OurZombies(), std::vector<int>{});
 }
 
@@ -698,7 +721,11 @@ TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::path launcher = WriteLauncher("壊れた.desktop", c.text);
+        CapturedErrors captured(root / "errors");
         EXPECT_EQ(Launch(launcher, c.params, c.directory), c.code);
+        std::vector<std::string> lines = captured.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("could not start \"" + launcher.string() + "\": "), std::string::npos) << lines[0];
     }
     ExpectNothingRan();
     EXPECT_EQ(OurZombies(), std::vector<int>{});
