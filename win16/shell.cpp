@@ -40,6 +40,7 @@
 #include "win16/environment.h"
 #include "win16/gio.h"
 #include "win16/hooks.h"
+#include "win16/search.h"
 #include "win16/shellwords.h"
 
 extern char** environ;
@@ -512,7 +513,10 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     struct stat st;
     if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
         return Refuse(pathNotFound, "the start directory " + Quoted(dir) + " does not exist or is no folder");
-    std::string absolute = Absolute(path);
+    std::string found = win16::FindCommand(path);
+    if (found.empty())
+        return Refuse(fileNotFound, "no program of that name along PATH, nor beside the scheduler");
+    std::string absolute = Absolute(found);
     if (stat(absolute.c_str(), &st) != 0) {
         int error = errno;
         failure = strerror(error);

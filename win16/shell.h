@@ -4,6 +4,10 @@
 // starts file with the default verb; operation is NULL, empty or "open" (in
 // any case), any other verb has no meaning here.  All texts are CP932.
 //
+//   - A file named without a '/' is a command: it is looked for along the
+//     user's PATH, then in the program's own folder, the same way as the
+//     existence test of OpenFile's OF_EXIST looks for it (see search.h).  A
+//     name with a '/' names that file.
 //   - A regular file that we may execute is started directly.  parameters
 //     are split into words as a POSIX shell splits them (blanks separate
 //     words; single quotes, double quotes and backslashes quote), but no
@@ -33,7 +37,7 @@
 //   - Any other existing file (a document, a folder) is opened with the
 //     desktop's default application through xdg-open, as the search path
 //     finds it; parameters are not passed on.
-//   - A relative file names a file in the current directory, the same file
+//   - A relative path names a file in the current directory, the same file
 //     that an existence test of the program finds.  The program runs in
 //     directory, or in the current directory when directory is NULL or
 //     empty.
@@ -52,8 +56,9 @@
 //
 // The result follows the original platform: greater than 32 on success (33;
 // a started program has no instance handle here), else an error code:
-//    2  file is NULL, empty or missing, or some text cannot be written in
-//       Unicode (it holds bytes that are no CP932 character); a launcher
+//    2  file is NULL, empty or missing (a command found nowhere), or some
+//       text cannot be written in Unicode (it holds bytes that are no CP932
+//       character); a launcher
 //       with no Exec line, or whose program (its Exec or TryExec program, or
 //       the terminal that Terminal=true asks for) cannot be found
 //    3  directory does not exist or is not a folder; a launcher's Path that

@@ -98,16 +98,16 @@ TEST_F(ShellExecuteTest, ProgramRunsDetachedInItsStartDirectory)
     EXPECT_EQ(OurZombies(), std::vector<int>{});
 }
 
-TEST_F(ShellExecuteTest, RelativeFileNamesTheCurrentDirectoryAndNoDirectoryKeepsIt)
+TEST_F(ShellExecuteTest, RelativePathNamesTheCurrentDirectoryAndNoDirectoryKeepsIt)
 {
     fs::path saved = fs::current_path();
     fs::current_path(bin);
-    // The program runs in work, but "record" is the one beside us.
-    HINSTANCE inWork = ShellExecute(0, "open", "record", "relative", Cp932(work.string()).c_str(), SW_SHOWNORMAL);
+    // The program runs in work, but "./record" is the one beside us.
+    HINSTANCE inWork = ShellExecute(0, "open", "./record", "relative", Cp932(work.string()).c_str(), SW_SHOWNORMAL);
     bool ranInWork = WaitFor(out / "done");
     std::string pwdInWork = ReadFile(out / "pwd");
     fs::remove(out / "done");
-    HINSTANCE here = ShellExecute(0, "OPEN", "./record", nullptr, nullptr, SW_SHOWMINIMIZED);
+    HINSTANCE here = ShellExecute(0, "OPEN", Cp932("../予定表/record").c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
     bool ranHere = WaitFor(out / "done");
     fs::current_path(saved);
 
@@ -188,6 +188,8 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeStartNothingAndSayWhy)
     WriteExecutable(noShebang, "echo hello\n");
     fs::path badInterpreter = bin / "badinterp";
     WriteExecutable(badInterpreter, "#!" + (root / "missing-sh").string() + "\n");
+    const char* systemPath = getenv("PATH");
+    UserVariable path("PATH", (bin.string() + ":" + (systemPath ? systemPath : "/usr/bin:/bin")).c_str());
 
     std::string prog = Cp932(program.string());
     std::string dir = Cp932(work.string());
@@ -203,6 +205,7 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeStartNothingAndSayWhy)
         {"directory is a file", nullptr, prog, "x", Cp932(plainFile.string()), 3, "does not exist or is no folder"},
         {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2, "No such file"},
         {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3, "Not a directory"},
+        {"name found nowhere", nullptr, "missing", "x", dir, 2, "along PATH"},
         {"empty file", nullptr, "", "x", dir, 2, "no program is named"},
         {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2, "its name"},
         {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2, "parameters"},
