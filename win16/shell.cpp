@@ -42,6 +42,7 @@
 #include "win16/hooks.h"
 #include "win16/search.h"
 #include "win16/shellwords.h"
+#include "win16/showstate.h"
 
 extern char** environ;
 
@@ -56,12 +57,12 @@ const HINSTANCE outOfMemory = 8;
 const HINSTANCE badFormat = 11;
 const HINSTANCE noAssociation = 31;
 
-// What the start process tells us through the pipe when it fails: the step
-// that failed and its errno.  Nothing comes through when the program runs.
-enum class Step : int { Fork = 1, Directory, Input, Exec };
+// What the start process tells us through the pipe: the program's process
+// id once it has been made, and when a step fails, that step and its errno.
+enum class Step : int { Made = 0, Fork, Directory, Input, Exec };
 struct Report {
     Step step;
-    int error;
+    int value;  // the process id for Made, else the errno
 };
 
 // Why the start under way failed, for the line in the session log.
@@ -161,15 +162,16 @@ bool FindOpener(std::string& out)
 
 std::string ReportReason(const Report& report)
 {
-    std::string why = strerror(report.error);
+    std::string why = strerror(report.value);
     switch (report.step) {
+    case Step::Made: break;
     case Step::Fork: return "no process could be made: " + why;
     case Step::Directory: return "the start directory cannot be entered: " + why;
     case Step::Input: return "/dev/null cannot be opened: " + why;
     case Step::Exec:
-        if (report.error == ENOEXEC)
+        if (report.value == ENOEXEC)
             return "the system cannot execute it (a script must begin with #! and its interpreter)";
-        if (report.error == ENOENT)
+        if (report.value == ENOENT)
             return "its interpreter or a library it needs is missing";
         return "it cannot be executed: " + why;
     }
@@ -179,12 +181,13 @@ std::string ReportReason(const Report& report)
 HINSTANCE FromReport(const Report& report)
 {
     failure = ReportReason(report);
-    int e = report.error;
+    int e = report.value;
     if (e == ENOMEM || e == EAGAIN || e == EMFILE || e == ENFILE || e == E2BIG)
         return outOfMemory;
     if (e == EACCES || e == EPERM || e == ETXTBSY)
         return accessDenied;
     switch (report.step) {
+    case Step::Made:
     case Step::Fork: return outOfMemory;
     case Step::Directory: return pathNotFound;
     case Step::Input: return accessDenied;
@@ -195,11 +198,16 @@ HINSTANCE FromReport(const Report& report)
 
 // ---- the start process: after fork, only async-signal-safe calls ----
 
-[[noreturn]] void Fail(int reportFd, Step step)
+void Tell(int reportFd, Step step, int value)
 {
-    Report report = {step, errno};
+    Report report = {step, value};
     ssize_t written = write(reportFd, &report, sizeof report);
     (void)written;
+}
+
+[[noreturn]] void Fail(int reportFd, Step step)
+{
+    Tell(reportFd, step, errno);
     _exit(127);
 }
 
@@ -235,8 +243,10 @@ void ResetSignals(const sigset_t& empty)
     pid_t pid = _Fork();
     if (pid < 0)
         Fail(reportFd, Step::Fork);
-    if (pid > 0)
+    if (pid > 0) {
+        Tell(reportFd, Step::Made, pid);
         _exit(0);
+    }
     if (directory != nullptr && chdir(directory) != 0)
         Fail(reportFd, Step::Directory);
     int input = open("/dev/null", O_RDONLY);
@@ -260,7 +270,29 @@ int DescriptorLimit()
     return (int)limit.rlim_cur;
 }
 
-HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory)
+// Reads what the start process reports until the pipe closes, which it
+// does once the program has been executed or its start has failed.
+HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
+{
+    HINSTANCE result = started;
+    Report report;
+    for (;;) {
+        ssize_t got = read(fd, &report, sizeof report);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != (ssize_t)sizeof report)
+            break;
+        if (report.step == Step::Made)
+            made.processes.push_back(report.value);
+        else if (result == started)
+            result = FromReport(report);
+    }
+    close(fd);
+    return result;
+}
+
+HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
+                win16::showstate::Started& made)
 {
     // Everything the start process needs is made before the fork.
     std::vector<char*> argv;
@@ -287,17 +319,12 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
                         empty);
     close(pipeFds[1]);
 
-    // The child ends as soon as it has forked; the read ends when the
-    // program has been executed or has reported why it could not be.
+    // The child ends as soon as it has forked; it leads the session that the
+    // program and what it starts belong to.
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    Report report;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &report, sizeof report);
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
-    return got == (ssize_t)sizeof report ? FromReport(report) : started;
+    made.sessions.push_back(child);
+    return ReadReports(pipeFds[0], made);
 }
 
 // ---- launchers ----
@@ -412,8 +439,8 @@ void SetUpLauncherProcess(gpointer data)
 }
 
 // The context GIO starts the program in: the user's environment instead of
-// ours.
-GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio)
+// ours, and the startup-notification id by which its window is known.
+GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio, const std::string& startupId)
 {
     GAppLaunchContext* context = gio->launchContextNew();
     for (char** v = environ; *v != nullptr; ++v) {
@@ -425,14 +452,23 @@ GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio)
         size_t equals = variable.find('=');
         gio->launchContextSetenv(context, variable.substr(0, equals).c_str(), variable.c_str() + equals + 1);
     }
+    if (!startupId.empty())
+        gio->launchContextSetenv(context, "DESKTOP_STARTUP_ID", startupId.c_str());
     return context;
+}
+
+void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
+{
+    static_cast<win16::showstate::Started*>(data)->processes.push_back(pid);
 }
 
 // The start directory is the launcher's Path key when it has one, else the
 // entry's directory, else ours.  GIO enters Path itself; the entry's
 // directory is entered by our setup function, so that the scheduler's own
-// current directory never changes.
-HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory)
+// current directory never changes.  Each program that GIO starts leads a
+// session of its own (our setup function makes it).
+HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory,
+                        win16::showstate::Started& made)
 {
     if (HINSTANCE refused = CheckLauncher(launcher))
         return refused;
@@ -468,35 +504,43 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
                            DescriptorLimit(), {}};
     sigemptyset(&setup.empty);
-    GAppLaunchContext* context = LaunchContext(gio);
+    GAppLaunchContext* context = LaunchContext(gio, made.startupId);
     // Descriptors are left to our setup function, which marks all of ours
     // close-on-exec, so that the report pipe is still open while it runs.
     GError* error = nullptr;
     gboolean launched = gio->launchUrisAsManager(
         info, list, context, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-        SetUpLauncherProcess, &setup, nullptr, nullptr, &error);
+        SetUpLauncherProcess, &setup, KeepProcess, &made, &error);
     g_list_free(list);
     gio->objectUnref(context);
     gio->objectUnref(info);
     close(pipeFds[1]);
+    made.sessions = made.processes;
 
     // GIO returns once the program has been executed or its process has
     // ended; only a failure of our setup function comes through the pipe.
-    Report report;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &report, sizeof report);
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
+    HINSTANCE reported = ReadReports(pipeFds[0], made);
     if (!launched) {
         HINSTANCE code = FromLaunchError(error);
         g_error_free(error);
         return code;
     }
-    return got == (ssize_t)sizeof report ? FromReport(report) : started;
+    return reported;
 }
 
-HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory)
+bool IsMinimized(int showCommand)
+{
+    return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
+}
+
+std::string NewStartupId()
+{
+    static unsigned count = 0;
+    return std::string(program_invocation_short_name) + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(++count);
+}
+
+HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
     if (!IsDefaultVerb(operation))
         return Refuse(noAssociation, Quoted(win16::Cp932ToUtf8(operation)) + " is no verb known here");
@@ -525,17 +569,25 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
         return error == ENOTDIR ? pathNotFound : fileNotFound;
     }
 
-    if (IsLauncher(absolute, st))
-        return StartLauncher(absolute, params, dir.empty() ? dir : Absolute(dir));
-    if (IsExecutable(absolute, st)) {
+    win16::showstate::Started made;
+    if (IsMinimized(showCommand))
+        made.startupId = NewStartupId();
+    HINSTANCE result;
+    if (IsLauncher(absolute, st)) {
+        result = StartLauncher(absolute, params, dir.empty() ? dir : Absolute(dir), made);
+    } else if (IsExecutable(absolute, st)) {
         std::vector<std::string> args = {path};
         win16::SplitShellWords(params, args);
-        return Start(absolute, args, dir);
+        result = Start(absolute, args, dir, made);
+    } else {
+        std::string opener;
+        if (!FindOpener(opener))
+            return Refuse(noAssociation, "it is no program, and there is no xdg-open to open it with");
+        result = Start(opener, {"xdg-open", absolute}, dir, made);
     }
-    std::string opener;
-    if (!FindOpener(opener))
-        return Refuse(noAssociation, "it is no program, and there is no xdg-open to open it with");
-    return Start(opener, {"xdg-open", absolute}, dir);
+    if (result > 32 && IsMinimized(showCommand))
+        win16::showstate::IconifyFirstWindow(made);
+    return result;
 }
 
 }  // namespace
@@ -548,7 +600,7 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR paramet
     if (!win16::hooks::ShellLaunches())
         return started;
     failure.clear();
-    HINSTANCE result = Execute(operation, file, parameters, directory);
+    HINSTANCE result = Execute(operation, file, parameters, directory, showCommand);
     if (result <= 32)
         fprintf(stderr, "%s: could not start %s: %s\n", program_invocation_short_name,
                 Quoted(win16::Cp932ToUtf8(file ? file : "")).c_str(), failure.c_str());

@@ -47,9 +47,11 @@
 //     of its own with its input from /dev/null, inherits no file descriptor
 //     beyond 0, 1 and 2, and is never left behind as a zombie.  ShellExecute
 //     waits only until the program has been executed, never for it to end.
-//   - showCommand is not enforced: no window system lets us choose how an
-//     arbitrary program shows its first window, so SW_SHOWMINIMIZED and
-//     every other show state start the program exactly like SW_SHOWNORMAL.
+//   - SW_SHOWMINIMIZED (and SW_MINIMIZE, SW_SHOWMINNOACTIVE): no program can
+//     be told how to show its first window, but on X11 the window manager
+//     is asked to iconify the first one that the program, or a process it
+//     started, shows within a few seconds (showstate.h).  Every other show
+//     state starts the program as it shows itself.
 //   - owner is not used; nothing is ever reported to the user.  A start
 //     that fails writes one line to standard error, which the desktop keeps
 //     in its session log: the file and why it did not start.

@@ -688,14 +688,28 @@ TEST_F(ShellLauncherTest, ProgramRunsDetachedAndLeavesNoZombie)
 }
 
 // GIO adds what it tells every program it starts from a launcher; the rest
-// is the user's environment.
+// is the user's environment, and a program started minimized also gets the
+// startup-notification id by which its window is known.
 TEST_F(ShellLauncherTest, ProgramGetsTheUsersEnvironmentAndNothingOfOurs)
 {
     ChangedEnvironment changed;
-    LaunchAndWait(Launcher("記録.desktop", Exec("%F")), "", work.string());
-    std::vector<std::string> got = Variables(ReadFile(out / "environ"));
-    std::erase_if(got, [](const std::string& v) { return v.rfind("GIO_LAUNCHED_DESKTOP_FILE", 0) == 0; });
-    EXPECT_EQ(got, UsersEnvironment());
+    fs::path launcher = Launcher("記録.desktop", Exec("%F"));
+    for (int show : {SW_SHOWNORMAL, SW_SHOWMINIMIZED}) {
+        SCOPED_TRACE(show);
+        fs::remove(out / "done");
+        ASSERT_GT(ShellExecute(0, nullptr, Cp932(launcher.string()).c_str(), "", Cp932(work.string()).c_str(), show),
+                  32);
+        ASSERT_TRUE(WaitFor(out / "done"));
+        std::vector<std::string> got = Variables(ReadFile(out / "environ"));
+        std::string startupId;
+        std::erase_if(got, [&](const std::string& v) {
+            if (v.rfind("DESKTOP_STARTUP_ID=", 0) == 0)
+                startupId = v;
+            return v.rfind("GIO_LAUNCHED_DESKTOP_FILE", 0) == 0 || (!startupId.empty() && v == startupId);
+        });
+        EXPECT_EQ(got, UsersEnvironment());
+        EXPECT_EQ(startupId.empty(), show == SW_SHOWNORMAL) << startupId;
+    }
 }
 
 TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
