@@ -877,8 +877,9 @@ class ProgramTest(unittest.TestCase):
     def recorder(self, name, log):
         """A program that appends one line per run: its arguments, each in
         brackets, and its working directory."""
-        return self.script(name, 'for a in "$@"; do printf "[%%s]" "$a"; done >> "%s"\n'
-                                 'printf " in %%s\\n" "$(pwd)" >> "%s"\n' % (log, log))
+        # The line is written at once, so that a reader never sees half of it.
+        return self.script(name, 'line=$(for a in "$@"; do printf "[%%s]" "$a"; done)\n'
+                                 'printf "%%s in %%s\\n" "$line" "$(pwd)" >> "%s"\n' % log)
 
     def assertProfileEqual(self, actual, expected, what="the profile file"):
         """Compares two profile files and names the first difference by slot and field."""
