@@ -21,4 +21,6 @@ void WatchTick(HWND hwnd);
 
 // 1 when the file named by path exists, else 0.  The path is used as it
 // stands: a command that carries arguments after the program's name fails.
+// A name without a folder is a command, found where the start finds it
+// (along PATH, then beside the program).
 BOOL FileExists(LPCSTR path);

@@ -23,7 +23,10 @@ bool LoadInto(Calls& calls)
     bool complete = Resolve(library, "g_desktop_app_info_new_from_filename", calls.newFromFilename) &&
                     Resolve(library, "g_desktop_app_info_get_string", calls.getString) &&
                     Resolve(library, "g_desktop_app_info_launch_uris_as_manager", calls.launchUrisAsManager) &&
-                    Resolve(library, "g_object_unref", calls.objectUnref);
+                    Resolve(library, "g_object_unref", calls.objectUnref) &&
+                    Resolve(library, "g_app_launch_context_new", calls.launchContextNew) &&
+                    Resolve(library, "g_app_launch_context_setenv", calls.launchContextSetenv) &&
+                    Resolve(library, "g_app_launch_context_unsetenv", calls.launchContextUnsetenv);
     return complete;
 }
 

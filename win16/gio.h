@@ -16,6 +16,9 @@ struct Calls {
     decltype(&g_desktop_app_info_get_string) getString;
     decltype(&g_desktop_app_info_launch_uris_as_manager) launchUrisAsManager;
     decltype(&g_object_unref) objectUnref;
+    decltype(&g_app_launch_context_new) launchContextNew;
+    decltype(&g_app_launch_context_setenv) launchContextSetenv;
+    decltype(&g_app_launch_context_unsetenv) launchContextUnsetenv;
 };
 
 // The calls, after loading GIO on the first use; nullptr when it cannot be

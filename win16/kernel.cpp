@@ -19,6 +19,7 @@
 #include "win16/hooks.h"
 #include "win16/userstore.h"
 #include "win16/kernel_impl.h"
+#include "win16/search.h"
 
 namespace {
 
@@ -155,10 +156,17 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style)
         return r == 0 ? (HFILE)1 : HFILE_ERROR;
     }
     if (style & OF_EXIST) {
+        // A name without a folder is a command, found where the shell's
+        // start will find it; the user's own store holds no programs.
+        std::string name;
+        SystemPath(path, name);
+        std::string found = name.find('/') == std::string::npos ? win16::FindCommand(name) : native;
         struct stat st;
-        bool found = stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-        FillInfo(info, path, found ? 0 : 2);
-        return found ? (HFILE)1 : HFILE_ERROR;
+        bool exists = !found.empty() && stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        std::string foundCp932;
+        bool named = exists && win16::Utf8ToCp932(found, foundCp932);
+        FillInfo(info, named ? foundCp932.c_str() : path, exists ? 0 : 2);
+        return exists ? (HFILE)1 : HFILE_ERROR;
     }
     // Not blocking in the open itself: a FIFO in the file's place would
     // otherwise hold the program there until someone writes to it.

@@ -15,6 +15,10 @@
 // well, which it reaps before it returns, so that start leaves no zombie
 // either and needs no main loop; our setup function, run in the process that
 // becomes the program, detaches it the way our own start does.
+//
+// Every program gets the user's environment as we received it, not ours.  A
+// start that fails says why in one line on standard error, which the desktop
+// keeps in its session log: the user is told nothing else.
 #include "win16/shell.h"
 
 #include <fcntl.h>
@@ -26,13 +30,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/environment.h"
 #include "win16/gio.h"
 #include "win16/hooks.h"
+#include "win16/search.h"
+#include "win16/shellwords.h"
+#include "win16/showstate.h"
 
 extern char** environ;
 
@@ -47,13 +57,27 @@ const HINSTANCE outOfMemory = 8;
 const HINSTANCE badFormat = 11;
 const HINSTANCE noAssociation = 31;
 
-// What the start process tells us through the pipe when it fails: the step
-// that failed and its errno.  Nothing comes through when the program runs.
-enum class Step : int { Fork = 1, Directory, Input, Exec };
+// What the start process tells us through the pipe: the program's process
+// id once it has been made, and when a step fails, that step and its errno.
+enum class Step : int { Made = 0, Fork, Directory, Input, Exec };
 struct Report {
     Step step;
-    int error;
+    int value;  // the process id for Made, else the errno
 };
+
+// Why the start under way failed, for the line in the session log.
+std::string failure;
+
+HINSTANCE Refuse(HINSTANCE code, const std::string& why)
+{
+    failure = why;
+    return code;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
 void Record(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
@@ -109,12 +133,14 @@ bool IsExecutable(const std::string& path, const struct stat& st)
     return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-// xdg-open as the search path finds it, so that the start process can use
-// execve, which is safe after fork where the path-searching calls are not.
+// xdg-open as the user's search path finds it, so that the start process
+// can use execve, which is safe after fork where the path-searching calls
+// are not.
 bool FindOpener(std::string& out)
 {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::string dirs;
+    if (!win16::environment::Get("PATH", dirs))
+        dirs = "/usr/local/bin:/usr/bin:/bin";
     size_t begin = 0;
     while (begin <= dirs.size()) {
         size_t end = dirs.find(':', begin);
@@ -134,31 +160,34 @@ bool FindOpener(std::string& out)
     return false;
 }
 
-// Splits parameters into words as a POSIX shell would, without expanding
-// anything; 0, or the error code when the quotes do not match.
-HINSTANCE SplitParameters(const std::string& parameters, std::vector<std::string>& words)
+std::string ReportReason(const Report& report)
 {
-    gchar** argv = nullptr;
-    GError* error = nullptr;
-    if (!g_shell_parse_argv(parameters.c_str(), nullptr, &argv, &error)) {
-        bool blank = g_error_matches(error, G_SHELL_ERROR, G_SHELL_ERROR_EMPTY_STRING);
-        g_error_free(error);
-        return blank ? 0 : badFormat;
+    std::string why = strerror(report.value);
+    switch (report.step) {
+    case Step::Made: break;
+    case Step::Fork: return "no process could be made: " + why;
+    case Step::Directory: return "the start directory cannot be entered: " + why;
+    case Step::Input: return "/dev/null cannot be opened: " + why;
+    case Step::Exec:
+        if (report.value == ENOEXEC)
+            return "the system cannot execute it (a script must begin with #! and its interpreter)";
+        if (report.value == ENOENT)
+            return "its interpreter or a library it needs is missing";
+        return "it cannot be executed: " + why;
     }
-    for (gchar** word = argv; *word != nullptr; ++word)
-        words.emplace_back(*word);
-    g_strfreev(argv);
-    return 0;
+    return why;
 }
 
 HINSTANCE FromReport(const Report& report)
 {
-    int e = report.error;
+    failure = ReportReason(report);
+    int e = report.value;
     if (e == ENOMEM || e == EAGAIN || e == EMFILE || e == ENFILE || e == E2BIG)
         return outOfMemory;
     if (e == EACCES || e == EPERM || e == ETXTBSY)
         return accessDenied;
     switch (report.step) {
+    case Step::Made:
     case Step::Fork: return outOfMemory;
     case Step::Directory: return pathNotFound;
     case Step::Input: return accessDenied;
@@ -169,11 +198,16 @@ HINSTANCE FromReport(const Report& report)
 
 // ---- the start process: after fork, only async-signal-safe calls ----
 
-[[noreturn]] void Fail(int reportFd, Step step)
+void Tell(int reportFd, Step step, int value)
 {
-    Report report = {step, errno};
+    Report report = {step, value};
     ssize_t written = write(reportFd, &report, sizeof report);
     (void)written;
+}
+
+[[noreturn]] void Fail(int reportFd, Step step)
+{
+    Tell(reportFd, step, errno);
     _exit(127);
 }
 
@@ -209,8 +243,10 @@ void ResetSignals(const sigset_t& empty)
     pid_t pid = _Fork();
     if (pid < 0)
         Fail(reportFd, Step::Fork);
-    if (pid > 0)
+    if (pid > 0) {
+        Tell(reportFd, Step::Made, pid);
         _exit(0);
+    }
     if (directory != nullptr && chdir(directory) != 0)
         Fail(reportFd, Step::Directory);
     int input = open("/dev/null", O_RDONLY);
@@ -234,7 +270,29 @@ int DescriptorLimit()
     return (int)limit.rlim_cur;
 }
 
-HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory)
+// Reads what the start process reports until the pipe closes, which it
+// does once the program has been executed or its start has failed.
+HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
+{
+    HINSTANCE result = started;
+    Report report;
+    for (;;) {
+        ssize_t got = read(fd, &report, sizeof report);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != (ssize_t)sizeof report)
+            break;
+        if (report.step == Step::Made)
+            made.processes.push_back(report.value);
+        else if (result == started)
+            result = FromReport(report);
+    }
+    close(fd);
+    return result;
+}
+
+HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
+                win16::showstate::Started& made)
 {
     // Everything the start process needs is made before the fork.
     std::vector<char*> argv;
@@ -248,28 +306,25 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return outOfMemory;
+        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
     pid_t child = fork();
     if (child < 0) {
+        int error = errno;
         close(pipeFds[0]);
         close(pipeFds[1]);
-        return outOfMemory;
+        return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(error));
     }
     if (child == 0)
-        RunStartProcess(program.c_str(), argv.data(), environ, dir, pipeFds[1], fdLimit, empty);
+        RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit,
+                        empty);
     close(pipeFds[1]);
 
-    // The child ends as soon as it has forked; the read ends when the
-    // program has been executed or has reported why it could not be.
+    // The child ends as soon as it has forked; it leads the session that the
+    // program and what it starts belong to.
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    Report report;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &report, sizeof report);
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
-    return got == (ssize_t)sizeof report ? FromReport(report) : started;
+    made.sessions.push_back(child);
+    return ReadReports(pipeFds[0], made);
 }
 
 // ---- launchers ----
@@ -291,13 +346,14 @@ HINSTANCE CheckLauncher(const std::string& path)
     HINSTANCE result = 0;
     if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, &error)) {
         result = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES) ? accessDenied : badFormat;
+        failure = std::string("the launcher cannot be read: ") + error->message;
         g_error_free(error);
     } else {
         gchar* group = g_key_file_get_start_group(keys);
         gchar* type = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
         if (group == nullptr || g_strcmp0(group, G_KEY_FILE_DESKTOP_GROUP) != 0 ||
             g_strcmp0(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-            result = badFormat;
+            result = Refuse(badFormat, "the launcher is no desktop entry of an application");
         g_free(group);
         g_free(type);
     }
@@ -336,6 +392,7 @@ bool LauncherUris(const std::vector<std::string>& words, const std::string& runD
 
 HINSTANCE FromLaunchError(const GError* error)
 {
+    failure = error->message;
     // Outside the spawn errors GIO fails only for want of a program: no Exec
     // line, or no terminal for a launcher that asks for one.
     if (error->domain != G_SPAWN_ERROR)
@@ -381,23 +438,48 @@ void SetUpLauncherProcess(gpointer data)
     ResetSignals(setup->empty);
 }
 
+// The context GIO starts the program in: the user's environment instead of
+// ours, and the startup-notification id by which its window is known.
+GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio, const std::string& startupId)
+{
+    GAppLaunchContext* context = gio->launchContextNew();
+    for (char** v = environ; *v != nullptr; ++v) {
+        std::string name(*v, strcspn(*v, "="));
+        gio->launchContextUnsetenv(context, name.c_str());
+    }
+    for (char* const* v = win16::environment::Block(); *v != nullptr; ++v) {
+        std::string variable = *v;
+        size_t equals = variable.find('=');
+        gio->launchContextSetenv(context, variable.substr(0, equals).c_str(), variable.c_str() + equals + 1);
+    }
+    if (!startupId.empty())
+        gio->launchContextSetenv(context, "DESKTOP_STARTUP_ID", startupId.c_str());
+    return context;
+}
+
+void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
+{
+    static_cast<win16::showstate::Started*>(data)->processes.push_back(pid);
+}
+
 // The start directory is the launcher's Path key when it has one, else the
 // entry's directory, else ours.  GIO enters Path itself; the entry's
 // directory is entered by our setup function, so that the scheduler's own
-// current directory never changes.
-HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory)
+// current directory never changes.  Each program that GIO starts leads a
+// session of its own (our setup function makes it).
+HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory,
+                        win16::showstate::Started& made)
 {
     if (HINSTANCE refused = CheckLauncher(launcher))
         return refused;
     std::vector<std::string> words;
-    if (HINSTANCE error = SplitParameters(params, words))
-        return error;
+    win16::SplitShellWords(params, words);
     const win16::gio::Calls* gio = win16::gio::Load();
     if (gio == nullptr)
-        return noAssociation;  // nothing here can run a launcher
+        return Refuse(noAssociation, "the GIO library, which starts launchers, cannot be loaded");
     GDesktopAppInfo* info = gio->newFromFilename(launcher.c_str());
     if (info == nullptr)
-        return fileNotFound;  // its program (or TryExec) is not there
+        return Refuse(fileNotFound, "the launcher's program (its Exec or TryExec) is not there");
 
     gchar* pathKey = gio->getString(info, G_KEY_FILE_DESKTOP_KEY_PATH);
     bool gioEnters = pathKey != nullptr && *pathKey != '\0';
@@ -407,7 +489,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     std::vector<std::string> uris;
     if (!LauncherUris(words, runDirectory, uris)) {
         gio->objectUnref(info);
-        return fileNotFound;
+        return Refuse(fileNotFound, "a parameter names no file that can be handed over");
     }
     GList* list = nullptr;
     for (const std::string& uri : uris)
@@ -417,35 +499,95 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         g_list_free(list);
         gio->objectUnref(info);
-        return outOfMemory;
+        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
     }
     LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
                            DescriptorLimit(), {}};
     sigemptyset(&setup.empty);
+    GAppLaunchContext* context = LaunchContext(gio, made.startupId);
     // Descriptors are left to our setup function, which marks all of ours
     // close-on-exec, so that the report pipe is still open while it runs.
     GError* error = nullptr;
     gboolean launched = gio->launchUrisAsManager(
-        info, list, nullptr, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-        SetUpLauncherProcess, &setup, nullptr, nullptr, &error);
+        info, list, context, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+        SetUpLauncherProcess, &setup, KeepProcess, &made, &error);
     g_list_free(list);
+    gio->objectUnref(context);
     gio->objectUnref(info);
     close(pipeFds[1]);
+    made.sessions = made.processes;
 
     // GIO returns once the program has been executed or its process has
     // ended; only a failure of our setup function comes through the pipe.
-    Report report;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &report, sizeof report);
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
+    HINSTANCE reported = ReadReports(pipeFds[0], made);
     if (!launched) {
         HINSTANCE code = FromLaunchError(error);
         g_error_free(error);
         return code;
     }
-    return got == (ssize_t)sizeof report ? FromReport(report) : started;
+    return reported;
+}
+
+bool IsMinimized(int showCommand)
+{
+    return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
+}
+
+std::string NewStartupId()
+{
+    static unsigned count = 0;
+    return std::string(program_invocation_short_name) + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(++count);
+}
+
+HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
+{
+    if (!IsDefaultVerb(operation))
+        return Refuse(noAssociation, Quoted(win16::Cp932ToUtf8(operation)) + " is no verb known here");
+    std::string path, params, dir;
+    if (file == nullptr || *file == '\0')
+        return Refuse(fileNotFound, "no program is named");
+    if (!SystemText(file, path))
+        return Refuse(fileNotFound, "its name holds bytes that are no Japanese (CP932) text");
+    if (!SystemText(parameters, params))
+        return Refuse(fileNotFound, "the parameters hold bytes that are no Japanese (CP932) text");
+    if (!SystemText(directory, dir))
+        return Refuse(fileNotFound, "the start directory holds bytes that are no Japanese (CP932) text");
+
+    struct stat st;
+    if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return Refuse(pathNotFound, "the start directory " + Quoted(dir) + " does not exist or is no folder");
+    std::string found = win16::FindCommand(path);
+    if (found.empty())
+        return Refuse(fileNotFound, "no program of that name along PATH, nor beside the scheduler");
+    std::string absolute = Absolute(found);
+    if (stat(absolute.c_str(), &st) != 0) {
+        int error = errno;
+        failure = strerror(error);
+        if (error == EACCES)
+            return accessDenied;
+        return error == ENOTDIR ? pathNotFound : fileNotFound;
+    }
+
+    win16::showstate::Started made;
+    if (IsMinimized(showCommand))
+        made.startupId = NewStartupId();
+    HINSTANCE result;
+    if (IsLauncher(absolute, st)) {
+        result = StartLauncher(absolute, params, dir.empty() ? dir : Absolute(dir), made);
+    } else if (IsExecutable(absolute, st)) {
+        std::vector<std::string> args = {path};
+        win16::SplitShellWords(params, args);
+        result = Start(absolute, args, dir, made);
+    } else {
+        std::string opener;
+        if (!FindOpener(opener))
+            return Refuse(noAssociation, "it is no program, and there is no xdg-open to open it with");
+        result = Start(opener, {"xdg-open", absolute}, dir, made);
+    }
+    if (result > 32 && IsMinimized(showCommand))
+        win16::showstate::IconifyFirstWindow(made);
+    return result;
 }
 
 }  // namespace
@@ -457,34 +599,10 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR paramet
         Record(owner, operation, file, parameters, directory, showCommand);
     if (!win16::hooks::ShellLaunches())
         return started;
-    if (!IsDefaultVerb(operation))
-        return noAssociation;
-
-    std::string path, params, dir;
-    if (file == nullptr || *file == '\0' || !SystemText(file, path) || !SystemText(parameters, params) ||
-        !SystemText(directory, dir))
-        return fileNotFound;
-
-    struct stat st;
-    if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        return pathNotFound;
-    std::string absolute = Absolute(path);
-    if (stat(absolute.c_str(), &st) != 0) {
-        if (errno == EACCES)
-            return accessDenied;
-        return errno == ENOTDIR ? pathNotFound : fileNotFound;
-    }
-
-    if (IsLauncher(absolute, st))
-        return StartLauncher(absolute, params, dir.empty() ? dir : Absolute(dir));
-    if (IsExecutable(absolute, st)) {
-        std::vector<std::string> args = {path};
-        if (HINSTANCE error = SplitParameters(params, args))
-            return error;
-        return Start(absolute, args, dir);
-    }
-    std::string opener;
-    if (!FindOpener(opener))
-        return noAssociation;
-    return Start(opener, {"xdg-open", absolute}, dir);
+    failure.clear();
+    HINSTANCE result = Execute(operation, file, parameters, directory, showCommand);
+    if (result <= 32)
+        fprintf(stderr, "%s: could not start %s: %s\n", program_invocation_short_name,
+                Quoted(win16::Cp932ToUtf8(file ? file : "")).c_str(), failure.c_str());
+    return result;
 }

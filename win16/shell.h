@@ -4,13 +4,19 @@
 // starts file with the default verb; operation is NULL, empty or "open" (in
 // any case), any other verb has no meaning here.  All texts are CP932.
 //
+//   - A file named without a '/' is a command: it is looked for along the
+//     user's PATH, then in the program's own folder, the same way as the
+//     existence test of OpenFile's OF_EXIST looks for it (see search.h).  A
+//     name with a '/' names that file.
 //   - A regular file that we may execute is started directly.  parameters
 //     are split into words as a POSIX shell splits them (blanks separate
 //     words; single quotes, double quotes and backslashes quote), but no
 //     shell runs and nothing is expanded: globs, variables, "$(...)", ';' and
 //     '|' reach the program as plain text.  As in a shell, a word that begins
-//     with '#' starts a comment that runs to the end of the line.  Empty or
-//     blank parameters give no arguments.  argv[0] is file as given.
+//     with '#' starts a comment that runs to the end of the line.  Nothing is
+//     refused: a quote left open runs to the end of the text, as the original
+//     platform's own rules have it.  Empty or blank parameters give no
+//     arguments.  argv[0] is file as given.
 //   - A launcher, a regular file whose name ends in ".desktop" (a desktop
 //     entry: what the desktop's application menu and file manager hand over
 //     for a program), executable or not, starts the application it
@@ -31,23 +37,30 @@
 //   - Any other existing file (a document, a folder) is opened with the
 //     desktop's default application through xdg-open, as the search path
 //     finds it; parameters are not passed on.
-//   - A relative file names a file in the current directory, the same file
+//   - A relative path names a file in the current directory, the same file
 //     that an existence test of the program finds.  The program runs in
 //     directory, or in the current directory when directory is NULL or
 //     empty.
+//   - Every program gets the user's environment as the scheduler received
+//     it (environment.h), nothing that the layer set for itself.
 //   - A started program is detached from the scheduler: it runs in a session
 //     of its own with its input from /dev/null, inherits no file descriptor
 //     beyond 0, 1 and 2, and is never left behind as a zombie.  ShellExecute
 //     waits only until the program has been executed, never for it to end.
-//   - showCommand is not enforced: no window system lets us choose how an
-//     arbitrary program shows its first window, so SW_SHOWMINIMIZED and
-//     every other show state start the program exactly like SW_SHOWNORMAL.
-//   - owner is not used; nothing is ever reported to the user.
+//   - SW_SHOWMINIMIZED (and SW_MINIMIZE, SW_SHOWMINNOACTIVE): no program can
+//     be told how to show its first window, but on X11 the window manager
+//     is asked to iconify the first one that the program, or a process it
+//     started, shows within a few seconds (showstate.h).  Every other show
+//     state starts the program as it shows itself.
+//   - owner is not used; nothing is ever reported to the user.  A start
+//     that fails writes one line to standard error, which the desktop keeps
+//     in its session log: the file and why it did not start.
 //
 // The result follows the original platform: greater than 32 on success (33;
 // a started program has no instance handle here), else an error code:
-//    2  file is NULL, empty or missing, or some text cannot be written in
-//       Unicode (it holds bytes that are no CP932 character); a launcher
+//    2  file is NULL, empty or missing (a command found nowhere), or some
+//       text cannot be written in Unicode (it holds bytes that are no CP932
+//       character); a launcher
 //       with no Exec line, or whose program (its Exec or TryExec program, or
 //       the terminal that Terminal=true asks for) cannot be found
 //    3  directory does not exist or is not a folder; a launcher's Path that
@@ -55,9 +68,9 @@
 //    5  access denied: the start directory or the program may not be entered
 //       or executed; a launcher that may not be read
 //    8  out of memory or processes
-//   11  the command cannot be formed: the parameters hold an unmatched quote,
-//       or the file is not a format the system can execute; a launcher that
-//       is no key file, or no desktop entry of an application (Type=Link)
+//   11  the file is not a format the system can execute (a script without
+//       "#!"); a launcher that is no key file, or no desktop entry of an
+//       application (Type=Link)
 //   31  no association: a verb other than "open", no xdg-open to open a
 //       document with, or no GIO library to start a launcher with
 // On any error nothing is started (save that a launcher whose Exec line takes

@@ -601,11 +601,12 @@ class Program:
         self.user = None
         self.home = None
 
-    def environment(self, fake_time=None, clock=None):
+    def environment(self, fake_time=None, clock=None, extra=None):
         env = dict(self.display.env)
         env["XDG_RUNTIME_DIR"] = self.runtime
         if self.home:
             env["HOME"] = self.home
+        env.update(extra or {})
         if fake_time is not None or clock is not None:
             env["LD_PRELOAD"] = faketime_library()
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
@@ -616,13 +617,13 @@ class Program:
             env["FAKETIME_NO_CACHE"] = "1"
         return env
 
-    def start(self, fake_time=None, name="dawncall", options=(), clock=None):
+    def start(self, fake_time=None, name="dawncall", options=(), clock=None, env=None):
         """Starts the program as a person does, from its folder, with the
         command-line options given; fake_time ("2026-12-16 07:29:50") is
         where its clock starts, then runs on; or clock, a SettableClock, is
-        the clock it sees."""
+        the clock it sees; env holds variables of the user's own to add."""
         self.started_at = time.monotonic()
-        self.process = self.processes.start([self.path, *options], self.environment(fake_time, clock), name,
+        self.process = self.processes.start([self.path, *options], self.environment(fake_time, clock, env), name,
                                             cwd=self.folder, user=self.user)
         return self.process
 
@@ -865,7 +866,11 @@ class ProgramTest(unittest.TestCase):
                 setattr(cls, name, _with_screenshot(value))
 
     def setUp(self):
-        self.output = os.path.join(Config.output, self._testMethodName)
+        # The same test under another window manager keeps its own logs.
+        name = self._testMethodName
+        if self.window_manager != ProgramTest.window_manager:
+            name += "." + self.window_manager
+        self.output = os.path.join(Config.output, name)
         os.makedirs(self.output, exist_ok=True)
         self.scratch = tempfile.mkdtemp(prefix="dawncall-e2e-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
@@ -912,8 +917,9 @@ class ProgramTest(unittest.TestCase):
     def recorder(self, name, log):
         """A program that appends one line per run: its arguments, each in
         brackets, and its working directory."""
-        return self.script(name, 'for a in "$@"; do printf "[%%s]" "$a"; done >> "%s"\n'
-                                 'printf " in %%s\\n" "$(pwd)" >> "%s"\n' % (log, log))
+        # The line is written at once, so that a reader never sees half of it.
+        return self.script(name, 'line=$(for a in "$@"; do printf "[%%s]" "$a"; done)\n'
+                                 'printf "%%s in %%s\\n" "$line" "$(pwd)" >> "%s"\n' % log)
 
     def assertProfileEqual(self, actual, expected, what="the profile file"):
         """Compares two profile files and names the first difference by slot and field."""

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "watch/watch.h"
+#include "win16/environment.h"
 #include "win16/win16.h"
 
 namespace {
@@ -60,6 +61,33 @@ TEST_F(FileExistsTest, OnlyAnExistingFileAsNamed)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FileExists((folder + c.name).c_str())) << c.name;
     EXPECT_EQ(FALSE, FileExists(""));
+}
+
+// A command without a folder is looked for as the shell's start looks for
+// it: along the user's PATH, which holds the test's folder here, and only
+// for a file we may execute.
+TEST_F(FileExistsTest, BareNameIsACommandAlongThePath)
+{
+    Touch(folder + "/run");
+    ASSERT_EQ(0, chmod((folder + "/run").c_str(), 0755));
+    std::string path;
+    bool hadPath = win16::environment::Get("PATH", path);
+    win16::environment::Set("PATH", (folder + ":/usr/bin:/bin").c_str());
+    struct Case {
+        const char* name;
+        BOOL expected;
+    };
+    const Case cases[] = {
+        {"run", TRUE},
+        {"sh", TRUE},      // a later folder of PATH
+        {"tool", FALSE},   // there, but not executable
+        {"sub", FALSE},    // a folder
+        {"missing", FALSE},
+        {"run -x", FALSE}, // arguments after the program's name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, FileExists(c.name)) << c.name;
+    win16::environment::Set("PATH", hadPath ? path.c_str() : nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The shell: real programs started through ShellExecute, and dropped files.
+// The shell: real programs started through ShellExecute, what they get, why
+// a start fails, and dropped files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -24,163 +25,11 @@
 #include "win16/kernel.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"
-
-namespace fs = std::filesystem;
+#include "shell_fixture.h"
 
 namespace {
 
-std::string Cp932(const std::string& utf8)
-{
-    std::string out;
-    EXPECT_TRUE(win16::Utf8ToCp932(utf8, out)) << utf8;
-    return out;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Waits, up to ten seconds, for a started program to leave its mark.
-bool WaitFor(const fs::path& path)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (fs::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// The fields of /proc/<pid>/stat after the command name: state, ppid, pgrp,
-// session, ...; empty when the process is gone.
-std::vector<std::string> StatFields(const std::string& stat)
-{
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return {};
-    std::istringstream in(stat.substr(close + 1));
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
-}
-
-// The zombies whose parent is this test process.
-std::vector<int> OurZombies()
-{
-    std::vector<int> zombies;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::vector<std::string> fields = StatFields(ReadFile(entry.path() / "stat"));
-        if (fields.size() > 1 && fields[0] == "Z" && std::stoi(fields[1]) == getpid())
-            zombies.push_back(std::stoi(name));
-    }
-    return zombies;
-}
-
-// Waits, up to ten seconds, until a process has ended (or is a zombie).
-void WaitForEnd(int pid)
-{
-    fs::path stat = "/proc/" + std::to_string(pid) + "/stat";
-    for (int i = 0; i < 1000; ++i) {
-        std::vector<std::string> fields = StatFields(ReadFile(stat));
-        if (fields.empty() || fields[0] == "Z")
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-void WriteExecutable(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
-
-// A temporary folder with a program that records how it was started: its
-// arguments, its working directory, its open descriptors and its /proc stat.
-// Every run also appends its first argument to a log, so that a test can see
-// whether a refused start ran all the same.
-class ShellExecuteTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "shell-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern);
-        out = root / "out";
-        work = root / "作業";
-        bin = root / "予定表";  // 表 ends in the byte '\\' in CP932
-        fs::create_directories(out);
-        fs::create_directories(work);
-        fs::create_directories(bin);
-        program = bin / "record";
-        WriteExecutable(program, "#!/bin/sh\n"
-                                 "out='" + out.string() + "'\n"
-                                 "printf '%s\\n' \"$1\" >> \"$out/runs\"\n"
-                                 "echo $# > \"$out/count\"\n"
-                                 "printf '%s\\n' \"$@\" > \"$out/args\"\n"
-                                 "pwd -P > \"$out/pwd\"\n"
-                                 "ls -l /proc/self/fd > \"$out/fds\"\n"
-                                 "cat /proc/$$/stat > \"$out/stat\"\n"
-                                 ": > \"$out/done\"\n");
-        win16::hooks::SetShellRecording(false);
-        win16::hooks::SetShellLaunches(true);
-    }
-
-    void TearDown() override
-    {
-        win16::hooks::SetShellRecording(false);
-        win16::hooks::SetShellLaunches(true);
-        win16::hooks::ShellLog().clear();
-        fs::remove_all(root);
-    }
-
-    // Starts the recorder and waits until it is done and has ended.
-    void Run(const std::string& paramsUtf8, const fs::path& directory)
-    {
-        for (const char* name : {"count", "args", "pwd", "fds", "stat", "done"})
-            fs::remove(out / name);
-        HINSTANCE result = ShellExecute(0, nullptr, Cp932(program.string()).c_str(), Cp932(paramsUtf8).c_str(),
-                                        Cp932(directory.string()).c_str(), SW_SHOWNORMAL);
-        ASSERT_GT(result, 32);
-        ASSERT_TRUE(WaitFor(out / "done")) << "the program did not run";
-        std::string stat = ReadFile(out / "stat");
-        ASSERT_GT(StatFields(stat).size(), 3u);
-        WaitForEnd(std::stoi(stat));
-    }
-
-    std::vector<std::string> Arguments()
-    {
-        std::vector<std::string> args = Lines(ReadFile(out / "args"));
-        args.resize(std::stoul(ReadFile(out / "count")));
-        return args;
-    }
-
-    // A refused start must not have run: once a later start has run to its
-    // end, the log holds that run alone.
-    void ExpectNothingRan()
-    {
-        Run("sentinel", work);
-        EXPECT_EQ(Lines(ReadFile(out / "runs")), std::vector<std::string>{"sentinel"});
-    }
-
-    fs::path root, out, work, bin, program;
-};
+using namespace shelltest;
 
 TEST_F(ShellExecuteTest, ParametersAreSplitLikeShellWordsWithoutExpansion)
 {
@@ -202,6 +51,16 @@ TEST_F(ShellExecuteTest, ParametersAreSplitLikeShellWordsWithoutExpansion)
         {"予定表 \"ソフト 表示\" 'ー表'", {"予定表", "ソフト 表示", "ー表"}},
         {"", {}},
         {"   \t ", {}},
+        {"a\\\nb \\\n", {"ab"}},
+        {"#note\nafter a#b #note", {"after", "a#b"}},
+        // Nothing is refused: a quote left open runs to the end of the text,
+        // and a backslash at the end is itself.
+        {"x \"abc def", {"x", "abc def"}},
+        {"x 'it is \"so", {"x", "it is \"so"}},
+        {"\"C:\\dir\\sub dir\\", {"C:\\dir\\sub dir\\"}},
+        {"x abc\\", {"x", "abc\\"}},
+        {"x \"", {"x", ""}},
+        {"'a b'c\"d e", {"a bcd e"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
@@ -239,16 +98,16 @@ TEST_F(ShellExecuteTest, ProgramRunsDetachedInItsStartDirectory)
     EXPECT_EQ(OurZombies(), std::vector<int>{});
 }
 
-TEST_F(ShellExecuteTest, RelativeFileNamesTheCurrentDirectoryAndNoDirectoryKeepsIt)
+TEST_F(ShellExecuteTest, RelativePathNamesTheCurrentDirectoryAndNoDirectoryKeepsIt)
 {
     fs::path saved = fs::current_path();
     fs::current_path(bin);
-    // The program runs in work, but "record" is the one beside us.
-    HINSTANCE inWork = ShellExecute(0, "open", "record", "relative", Cp932(work.string()).c_str(), SW_SHOWNORMAL);
+    // The program runs in work, but "./record" is the one beside us.
+    HINSTANCE inWork = ShellExecute(0, "open", "./record", "relative", Cp932(work.string()).c_str(), SW_SHOWNORMAL);
     bool ranInWork = WaitFor(out / "done");
     std::string pwdInWork = ReadFile(out / "pwd");
     fs::remove(out / "done");
-    HINSTANCE here = ShellExecute(0, "OPEN", "./record", nullptr, nullptr, SW_SHOWMINIMIZED);
+    HINSTANCE here = ShellExecute(0, "OPEN", Cp932("../予定表/record").c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
     bool ranHere = WaitFor(out / "done");
     fs::current_path(saved);
 
@@ -261,7 +120,67 @@ TEST_F(ShellExecuteTest, RelativeFileNamesTheCurrentDirectoryAndNoDirectoryKeeps
     EXPECT_EQ(Arguments(), std::vector<std::string>{});
 }
 
-TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
+// What the test process was started with is the user's environment: the
+// kernel keeps it, whatever the process changed since.  Of it, a started
+// program gets everything but what was addressed to the scheduler alone.
+std::vector<std::string> UsersEnvironment()
+{
+    std::vector<std::string> variables = Variables(ReadFile("/proc/self/environ"));
+    std::erase_if(variables, [](const std::string& v) {
+        return v.rfind("DESKTOP_STARTUP_ID=", 0) == 0 || v.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0;
+    });
+    return variables;
+}
+
+// The layer changes its own environment for Qt (high-DPI scaling off); here
+// we change a variable and add one as it might.  None of it reaches a
+// started program, which gets the user's environment whole.
+class ChangedEnvironment {
+public:
+    ChangedEnvironment()
+    {
+        const char* home = getenv("HOME");
+        hadHome_ = home != nullptr;
+        home_ = home ? home : "";
+        setenv("HOME", "/changed-by-the-layer", 1);
+        setenv("DAWNCALL_LAYER_OWN", "1", 1);
+    }
+    ~ChangedEnvironment()
+    {
+        if (hadHome_)
+            setenv("HOME", home_.c_str(), 1);
+        else
+            unsetenv("HOME");
+        unsetenv("DAWNCALL_LAYER_OWN");
+    }
+
+private:
+    bool hadHome_ = false;
+    std::string home_;
+};
+
+TEST_F(ShellExecuteTest, StartedProgramGetsTheUsersEnvironmentAndNothingOfOurs)
+{
+    ChangedEnvironment changed;
+    Run("x", work);
+    std::vector<std::string> got = Variables(ReadFile(out / "environ"));
+    EXPECT_EQ(got, UsersEnvironment());
+    // Qt's scaling switch, which the layer sets for itself, is the user's
+    // only when the user set it.
+    const char* scaling = getenv("QT_ENABLE_HIGHDPI_SCALING");
+    ASSERT_NE(scaling, nullptr) << "the layer no longer sets Qt's scaling switch";
+    std::string ours = std::string("QT_ENABLE_HIGHDPI_SCALING=") + scaling;
+    std::vector<std::string> users = UsersEnvironment();
+    if (std::find(users.begin(), users.end(), ours) == users.end()) {
+        EXPECT_EQ(std::find(got.begin(), got.end(), ours), got.end());
+    }
+    for (const char* variable : {"HOME=/changed-by-the-layer", "DAWNCALL_LAYER_OWN=1"})
+        EXPECT_EQ(std::find(got.begin(), got.end(), variable), got.end()) << variable;
+}
+
+// Each start that fails writes one line to standard error, which the
+// desktop keeps in its session log, naming the file and saying why.
+TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeStartNothingAndSayWhy)
 {
     fs::path plainFile = root / "plain.txt";
     std::ofstream(plainFile) << "";
@@ -269,6 +188,8 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
     WriteExecutable(noShebang, "echo hello\n");
     fs::path badInterpreter = bin / "badinterp";
     WriteExecutable(badInterpreter, "#!" + (root / "missing-sh").string() + "\n");
+    const char* systemPath = getenv("PATH");
+    UserVariable path("PATH", (bin.string() + ":" + (systemPath ? systemPath : "/usr/bin:/bin")).c_str());
 
     std::string prog = Cp932(program.string());
     std::string dir = Cp932(work.string());
@@ -277,30 +198,49 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeAndStartNothing)
         const char* operation;
         std::string file, params, directory;
         HINSTANCE code;
+        const char* why;  // a part of the reason given
     };
     const Case cases[] = {
-        {"missing directory", nullptr, prog, "x", Cp932((root / "nowhere").string()), 3},
-        {"directory is a file", nullptr, prog, "x", Cp932(plainFile.string()), 3},
-        {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2},
-        {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3},
-        {"empty file", nullptr, "", "x", dir, 2},
-        {"unmatched double quote", nullptr, prog, "x \"abc", dir, 11},
-        {"unmatched single quote", nullptr, prog, "x 'abc", dir, 11},
-        {"trailing backslash", nullptr, prog, "x abc\\", dir, 11},
-        {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2},
-        {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2},
-        {"directory is no CP932", nullptr, prog, "x", dir + "\xA0", 2},
-        {"unknown verb", "print", prog, "x", dir, 31},
-        {"executable in no known format", nullptr, Cp932(noShebang.string()), "x", dir, 11},
-        {"missing interpreter", nullptr, Cp932(badInterpreter.string()), "x", dir, 2},
+        {"missing directory", nullptr, prog, "x", Cp932((root / "nowhere").string()), 3, "start directory \"/"},
+        {"directory is a file", nullptr, prog, "x", Cp932(plainFile.string()), 3, "does not exist or is no folder"},
+        {"missing file", nullptr, Cp932((bin / "missing").string()), "x", dir, 2, "No such file"},
+        {"path through a file", nullptr, Cp932((plainFile / "record").string()), "x", dir, 3, "Not a directory"},
+        {"name found nowhere", nullptr, "missing", "x", dir, 2, "along PATH"},
+        {"empty file", nullptr, "", "x", dir, 2, "no program is named"},
+        {"file is no CP932", nullptr, prog + "\xFF", "x", dir, 2, "its name"},
+        {"parameters are no CP932", nullptr, prog, "x \x85\x40", dir, 2, "parameters"},
+        {"directory is no CP932", nullptr, prog, "x", dir + "\xA0", 2, "start directory"},
+        {"unknown verb", "print", prog, "x", dir, 31, "\"print\""},
+        {"executable in no known format", nullptr, Cp932(noShebang.string()), "x", dir, 11, "#!"},
+        {"missing interpreter", nullptr, Cp932(badInterpreter.string()), "x", dir, 2, "interpreter"},
     };
+    fs::path errors = root / "errors";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ShellExecute(0, c.operation, c.file.c_str(), c.params.c_str(), c.directory.c_str(), SW_SHOWNORMAL),
-                  c.code);
+        std::vector<std::string> lines;
+        {
+            CapturedErrors captured(errors);
+            EXPECT_EQ(ShellExecute(0, c.operation, c.file.c_str(), c.params.c_str(), c.directory.c_str(),
+                                   SW_SHOWNORMAL),
+                      c.code);
+            lines = captured.Lines();
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        std::string start = std::string(program_invocation_short_name) + ": could not start \"" +
+                            win16::Cp932ToUtf8(c.file.c_str()) + "\": ";
+        EXPECT_EQ(lines[0].substr(0, start.size()), start);
+        EXPECT_NE(lines[0].find(c.why, start.size()), std::string::npos) << lines[0];
     }
-    EXPECT_EQ(ShellExecute(0, nullptr, nullptr, nullptr, nullptr, SW_SHOWNORMAL), 2);
-    ExpectNothingRan();
+    {
+        CapturedErrors captured(errors);
+        EXPECT_EQ(ShellExecute(0, nullptr, nullptr, nullptr, nullptr, SW_SHOWNORMAL), 2);
+        EXPECT_EQ(captured.Lines().size(), 1u);
+    }
+    {
+        CapturedErrors captured(errors);
+        ExpectNothingRan();
+        EXPECT_EQ(captured.Lines(), std::vector<std::string>{}) << "a start that worked was reported";
+    }
     EXPECT_EQ(OurZombies(), std::vector<int>{});
 }
 
@@ -318,15 +258,14 @@ TEST_F(ShellExecuteTest, StartDirectoryThatCannotBeEnteredIsAccessDenied)
     ExpectNothingRan();
 }
 
-// The desktop's opener is found in PATH; a fake one first in PATH records
-// what it was given.
+// The desktop's opener is found in the user's PATH; a fake one first there
+// records what it was given.
 class ShellOpenDocumentTest : public ShellExecuteTest {
 protected:
     void SetUp() override
     {
         ShellExecuteTest::SetUp();
         const char* path = getenv("PATH");
-        hadPath = path != nullptr;
         savedPath = path ? path : "";
         fakeBin = root / "fakebin";
         fs::create_directories(fakeBin);
@@ -334,24 +273,14 @@ protected:
         std::ofstream(document) << "note";
     }
 
-    void TearDown() override
-    {
-        if (hadPath)
-            setenv("PATH", savedPath.c_str(), 1);
-        else
-            unsetenv("PATH");
-        ShellExecuteTest::TearDown();
-    }
-
     fs::path fakeBin, document;
-    bool hadPath = false;
     std::string savedPath;
 };
 
 TEST_F(ShellOpenDocumentTest, DocumentIsOpenedWithXdgOpenWithoutParameters)
 {
     fs::copy_file(program, fakeBin / "xdg-open");
-    setenv("PATH", (fakeBin.string() + ":" + savedPath).c_str(), 1);
+    UserVariable path("PATH", (fakeBin.string() + ":" + savedPath).c_str());
 
     HINSTANCE result = ShellExecute(0, nullptr, Cp932(document.string()).c_str(), "--not-for-the-opener",
                                     Cp932(work.string()).c_str(), SW_SHOWNORMAL);
@@ -363,7 +292,7 @@ TEST_F(ShellOpenDocumentTest, DocumentIsOpenedWithXdgOpenWithoutParameters)
 
 TEST_F(ShellOpenDocumentTest, DocumentWithoutAnOpenerIsNoAssociation)
 {
-    setenv("PATH", fakeBin.string().c_str(), 1);
+    UserVariable path("PATH", fakeBin.c_str());
     EXPECT_EQ(ShellExecute(0, nullptr, Cp932(document.string()).c_str(), nullptr, nullptr, SW_SHOWNORMAL), 31);
 }
 
@@ -565,7 +494,7 @@ protected:
 
     HINSTANCE Launch(const fs::path& launcher, const std::string& paramsUtf8, const std::string& directoryUtf8)
     {
-        for (const char* name : {"count", "args", "pwd", "fds", "stat", "done"})
+        for (const char* name : {"count", "args", "pwd", "fds", "environ", "stat", "done"})
             fs::remove(out / name);
         return ShellExecute(0, nullptr, Cp932(launcher.string()).c_str(), Cp932(paramsUtf8).c_str(),
                             Cp932(directoryUtf8).c_str(), SW_SHOWNORMAL);
@@ -758,6 +687,31 @@ TEST_F(ShellLauncherTest, ProgramRunsDetachedAndLeavesNoZombie)
     EXPECT_EQ(OurZombies(), std::vector<int>{});
 }
 
+// GIO adds what it tells every program it starts from a launcher; the rest
+// is the user's environment, and a program started minimized also gets the
+// startup-notification id by which its window is known.
+TEST_F(ShellLauncherTest, ProgramGetsTheUsersEnvironmentAndNothingOfOurs)
+{
+    ChangedEnvironment changed;
+    fs::path launcher = Launcher("記録.desktop", Exec("%F"));
+    for (int show : {SW_SHOWNORMAL, SW_SHOWMINIMIZED}) {
+        SCOPED_TRACE(show);
+        fs::remove(out / "done");
+        ASSERT_GT(ShellExecute(0, nullptr, Cp932(launcher.string()).c_str(), "", Cp932(work.string()).c_str(), show),
+                  32);
+        ASSERT_TRUE(WaitFor(out / "done"));
+        std::vector<std::string> got = Variables(ReadFile(out / "environ"));
+        std::string startupId;
+        std::erase_if(got, [&](const std::string& v) {
+            if (v.rfind("DESKTOP_STARTUP_ID=", 0) == 0)
+                startupId = v;
+            return v.rfind("GIO_LAUNCHED_DESKTOP_FILE", 0) == 0 || (!startupId.empty() && v == startupId);
+        });
+        EXPECT_EQ(got, UsersEnvironment());
+        EXPECT_EQ(startupId.empty(), show == SW_SHOWNORMAL) << startupId;
+    }
+}
+
 TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
 {
     std::string program = Exec("%F");
@@ -780,13 +734,15 @@ TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
                                     "\n" + program, "", work.string(), 3},
         {"the entry's directory is missing", "[Desktop Entry]\nType=Application\nName=x\n" + program, "",
          (root / "nowhere").string(), 3},
-        {"unmatched quote in the parameters", "[Desktop Entry]\nType=Application\nName=x\n" + program, "x \"abc",
-         work.string(), 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::path launcher = WriteLauncher("壊れた.desktop", c.text);
+        CapturedErrors captured(root / "errors");
         EXPECT_EQ(Launch(launcher, c.params, c.directory), c.code);
+        std::vector<std::string> lines = captured.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("could not start \"" + launcher.string() + "\": "), std::string::npos) << lines[0];
     }
     ExpectNothingRan();
     EXPECT_EQ(OurZombies(), std::vector<int>{});
@@ -817,7 +773,9 @@ TEST_F(ShellLauncherTest, TerminalLauncherRunsItsCommandInATerminal)
         fs::copy_file(program, terminals / name);
     const char* path = getenv("PATH");
     std::string savedPath = path ? path : "/usr/bin:/bin";
-    setenv("PATH", (terminals.string() + ":" + savedPath).c_str(), 1);
+    std::string withTerminals = terminals.string() + ":" + savedPath;
+    setenv("PATH", withTerminals.c_str(), 1);
+    UserVariable userPath("PATH", withTerminals.c_str());
 
     HINSTANCE result = Launch(Launcher("端末.desktop", Exec("%F") + "Terminal=true\n"), "note", work.string());
     bool ran = WaitFor(out / "done");
