@@ -214,5 +214,9 @@ class HighDpi(harness.ProgramTest):
                                  "the icon at scale 2 is not the icon's pixels doubled")
 
 
+class HighDpiUnderXfwm4(HighDpi):
+    window_manager = "xfwm4"
+
+
 if __name__ == "__main__":
     harness.main()
