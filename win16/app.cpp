@@ -17,9 +17,11 @@ void InitApplication(int* argc, char** argv)
 {
     if (QCoreApplication::instance() != nullptr)
         return;
-    // The program's geometry is in device pixels, as on the original
-    // platform: dialog units, the time signal's 386 x 50 pixels.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The program's geometry (dialog units, the time signal's 386 x 50
+    // pixels) is in Qt's device-independent pixels, and Qt scales every
+    // window by the desktop's factor (Xft.dpi, QT_SCREEN_SCALE_FACTORS) as
+    // one: the program keeps its units at any scale.  Nothing is put into
+    // the environment for this, so the programs it starts find the user's.
     static QApplication* app = new QApplication(*argc, argv);
     // Qt takes the user's locale for the C library too; the program formats
     // its dates with strftime and expects the C locale's English weekdays.

@@ -126,9 +126,10 @@ void Draw(DeviceContext& dc, Paint paint)
         p.translate(dc.origin);
         touched = paint(p);
     }
-    QRect device = touched.translated(dc.origin) & dc.clip.boundingRect() & dc.target->rect();
-    if (!device.isEmpty() && dc.drawn)
-        dc.drawn(device);
+    QRect image(QPoint(0, 0), dc.target->deviceIndependentSize().toSize());
+    QRect inImage = touched.translated(dc.origin) & dc.clip.boundingRect() & image;
+    if (!inImage.isEmpty() && dc.drawn)
+        dc.drawn(inImage);
 }
 
 QRect ToQRect(int left, int top, int right, int bottom)

@@ -23,7 +23,9 @@ namespace win16::gdi {
 // clipped to clip (image coordinates).  After every drawing operation that
 // touched the image, drawn (if set) receives the touched rectangle in image
 // coordinates, so that the caller can have that part shown again.  0 when
-// target is null or no handle is free.
+// target is null or no handle is free.  Image coordinates are the image's
+// device-independent pixels: an image with a device pixel ratio of 2 takes
+// the same coordinates as one of 1 and is drawn at twice the resolution.
 HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip,
                   std::function<void(const QRect&)> drawn);
 // Frees the device context; the objects selected into it stay.

@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtMath>
 
 #include "win16/dialog.h"
 #include "win16/codec.h"
@@ -157,10 +158,14 @@ public:
         setFocusPolicy(Qt::ClickFocus);
     }
 
+    // The image has the screen's device pixel ratio, so that the program's
+    // drawing, in the window's own units, comes out at the screen's full
+    // resolution: text in the font's scaled size rather than enlarged.
     QImage& Image()
     {
-        if (image_.size() != size())
-            Resize();
+        qreal ratio = devicePixelRatioF();
+        if (image_.size() != DeviceSize(ratio) || image_.devicePixelRatio() != ratio)
+            Resize(ratio);
         return image_;
     }
 
@@ -175,13 +180,14 @@ protected:
     {
         QPainter p(this);
         QImage& image = Image();
+        qreal ratio = image.devicePixelRatio();
         for (const QRect& r : e->region()) {
             p.setClipRect(r);
-            p.drawImage(r.topLeft(), image, r);
+            p.drawImage(QRectF(r), image, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
         }
     }
 
-    void resizeEvent(QResizeEvent*) override { Resize(); }
+    void resizeEvent(QResizeEvent*) override { Resize(devicePixelRatioF()); }
 
     // Files dropped from a file manager: the window hears of them as
     // WM_DROPFILES with a drop handle, if it asked for drops.
@@ -239,15 +245,27 @@ private:
                     MAKELPARAM(e->position().x(), e->position().y()));
     }
 
-    void Resize()
+    QSize DeviceSize(qreal ratio) const
     {
-        QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QSize logical = size().expandedTo(QSize(1, 1));
+        return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
+    }
+
+    void Resize(qreal ratio)
+    {
+        QImage next(DeviceSize(ratio), QImage::Format_RGB32);
+        next.setDevicePixelRatio(ratio);
         next.fill(fill_);
+        bool rescaled = !image_.isNull() && image_.devicePixelRatio() != ratio;
         if (!image_.isNull()) {
             QPainter p(&next);
             p.drawImage(0, 0, image_);
         }
         image_ = next;
+        // On a screen of another scale the old drawing is only enlarged or
+        // shrunk: the window paints itself again at the new resolution.
+        if (rescaled)
+            Invalidate(Wnd(hwnd_), QRegion(rect()), true);
     }
 
     HWND hwnd_;

@@ -534,6 +534,7 @@ class Display:
 MAIN_TITLE = "ドーンコール"
 ADD_TITLE = "実行ファイルの追加"
 EDIT_TITLE = "実行ファイルの編集"
+ABOUT_TITLE = "バージョン情報"
 DEFAULT_CAPTION = "エラー"
 
 # The program's windows are laid out in dialog units; with the system font's
@@ -600,6 +601,8 @@ class Program:
         # Another user to run as, (uid, gid), with a home of its own.
         self.user = None
         self.home = None
+        # The screen's scale: the window's pixels per pixel of the program's.
+        self.scale = 1
 
     def environment(self, fake_time=None, clock=None, extra=None):
         env = dict(self.display.env)
@@ -661,7 +664,7 @@ class Program:
     def click_main(self, x_units, y_units, repeat=1):
         """Clicks at a point of the main window's client area, in dialog units."""
         x, y = dlu(x_units, y_units)
-        self.display.click(self.main_window, x, MENU_BAR_HEIGHT + y, repeat=repeat)
+        self.display.click(self.main_window, self.scale * x, self.scale * (MENU_BAR_HEIGHT + y), repeat=repeat)
 
     def press_watch(self):
         # The watch button stands at 140, 80 and is 50 x 15 units.
@@ -670,8 +673,8 @@ class Program:
     def click_list_line(self, line, repeat=1):
         """Clicks on a line of the list (at 8, 16 in units; its lines are LIST_LINE_HEIGHT pixels)."""
         x, y = dlu(8, 16)
-        self.display.click(self.main_window, x + 40, MENU_BAR_HEIGHT + y + 1 + LIST_LINE_HEIGHT * line + 8,
-                           repeat=repeat)
+        self.display.click(self.main_window, self.scale * (x + 40),
+                           self.scale * (MENU_BAR_HEIGHT + y + 1 + LIST_LINE_HEIGHT * line + 8), repeat=repeat)
 
     def main_client_origin(self):
         x, y, _w, _h = self.display.geometry(self.main_window)
@@ -731,15 +734,17 @@ class MainView:
 
 
 class Dialog:
-    """A dialog of the program, clicked at by its template's dialog units."""
+    """A dialog of the program, clicked at by its template's dialog units, on
+    a screen of the scale given."""
 
-    def __init__(self, display, window):
+    def __init__(self, display, window, scale=1):
         self.display = display
         self.window = window
+        self.scale = scale
 
     def click(self, x_units, y_units, repeat=1):
         x, y = dlu(x_units, y_units)
-        self.display.click(self.window, x, y, repeat=repeat)
+        self.display.click(self.window, self.scale * x, self.scale * y, repeat=repeat)
 
     def read_edit(self, x_units, y_units):
         """The text of the edit control whose top-left corner is at x, y units."""

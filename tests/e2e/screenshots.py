@@ -5,8 +5,10 @@
 Each picture is cut to its window, frame and caption included where the
 window has them: docs/main-window.png (the main window with a few entries),
 docs/editor.png (the entry editor on one of them), docs/signal-settings.png
-(the time-signal settings) and docs/time-signal.png (a time signal).  It runs
-on an X server of its own, like the end-to-end tests, and is not one of them.
+(the time-signal settings) and docs/time-signal.png (a time signal); and the
+same once more on a screen of scale 2 (Xft.dpi 192), as main-window@2x.png
+and so on.  It runs on X servers of its own, like the end-to-end tests, and
+is not one of them.
 """
 import argparse
 import os
@@ -43,25 +45,30 @@ def frame_of(display, window):
     return window if parent == root else parent
 
 
+def picture_path(docs, name, scale):
+    return os.path.join(docs, name + ("" if scale == 1 else "@%dx" % scale) + ".png")
+
+
 def snap(display, window, path):
     display.run("import", "-window", str(frame_of(display, window)), "-strip", path, timeout=30)
     print("wrote %s (%d bytes)" % (path, os.path.getsize(path)))
 
 
-def dialogs(display, processes, scratch, docs):
+def dialogs(display, processes, scratch, docs, scale):
     program = Program(display, processes, os.path.join(scratch, "app"), os.path.join(scratch, "runtime"))
+    program.scale = scale
     entries = in_time_order(ENTRIES)
     program.write_profile(harness.profile_bytes(entries))
     program.start()
     main = program.wait_main_window()
     program.click_list_line(0)
     display.activate(main)
-    snap(display, main, os.path.join(docs, "main-window.png"))
+    snap(display, main, picture_path(docs, "main-window", scale))
 
     program.click_list_line(len(entries) - 1, repeat=2)
-    editor = Dialog(display, display.wait_window(harness.EDIT_TITLE))
+    editor = Dialog(display, display.wait_window(harness.EDIT_TITLE), scale)
     display.activate(editor.window)
-    snap(display, editor.window, os.path.join(docs, "editor.png"))
+    snap(display, editor.window, picture_path(docs, "editor", scale))
     editor.click(*Regist.CANCEL)
     display.wait_gone(editor.window)
 
@@ -69,14 +76,15 @@ def dialogs(display, processes, scratch, docs):
     display.key("alt+f", "s", "s")
     settings = display.wait_window("時報の設定")
     display.activate(settings)
-    snap(display, settings, os.path.join(docs, "signal-settings.png"))
+    snap(display, settings, picture_path(docs, "signal-settings", scale))
     display.key("Escape")
     display.wait_gone(settings)
     processes.end(program.process)
 
 
-def time_signal(display, processes, scratch, docs):
+def time_signal(display, processes, scratch, docs, scale):
     program = Program(display, processes, os.path.join(scratch, "signal"), os.path.join(scratch, "runtime"))
+    program.scale = scale
     entry = dict(title="朝礼の時間です", day=3, hour=7, minute=30, timeSignal=1)
     program.write_profile(harness.profile_bytes([entry], harness.settings_bytes(watchInterval=1, autoErase=0)))
     # 16 December 2026 is a Wednesday.
@@ -85,7 +93,7 @@ def time_signal(display, processes, scratch, docs):
     program.press_watch()
     wait_for(lambda: display.is_minimized(main), 5, "the window to minimize")
     window = display.wait_window("2026/12/16(Wed) 07:30", timeout=15)
-    snap(display, window, os.path.join(docs, "time-signal.png"))
+    snap(display, window, picture_path(docs, "time-signal", scale))
     processes.end(program.process)
 
 
@@ -106,9 +114,12 @@ def main():
         for name in ("home", "runtime"):
             os.makedirs(os.path.join(scratch, name))
         os.chmod(os.path.join(scratch, "runtime"), 0o700)
-        display = Display(processes, os.path.join(scratch, "home"))
-        dialogs(display, processes, scratch, docs)
-        time_signal(display, processes, scratch, docs)
+        for scale in (1, 2):
+            display = Display(processes, os.path.join(scratch, "home"))
+            if scale != 1:
+                display.run("xrdb", "-merge", input=b"Xft.dpi: %d\n" % (96 * scale))
+            dialogs(display, processes, scratch, docs, scale)
+            time_signal(display, processes, scratch, docs, scale)
     finally:
         processes.stop_all()
         shutil.rmtree(scratch, ignore_errors=True)

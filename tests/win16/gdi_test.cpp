@@ -565,3 +565,77 @@ TEST(GdiText, TextOutDrawsAtItsPointWithoutPrefixes)
 }
 
 }  // namespace
+
+// ---- images at a device pixel ratio ----
+
+// The window's image on a screen of scale 2: ratio 2, twice the pixels.
+// The clip reaches past the image, so that only the image's own edge cuts
+// what is reported as drawn.
+QImage RenderAtRatio(qreal ratio, const std::function<void(HDC)>& draw, std::vector<QRect>* drawn)
+{
+    const QSize logical(200, 60);
+    QImage image(logical * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kPaper);
+    HDC hdc = win16::gdi::CreateImageDC(&image, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), logical * 4)),
+                                        [drawn](const QRect& r) { drawn->push_back(r); });
+    EXPECT_NE(hdc, 0);
+    draw(hdc);
+    win16::gdi::DeleteImageDC(hdc);
+    return image;
+}
+
+// How many 2 x 2 blocks at even places are not of one colour: none in a
+// picture that is only another one enlarged.
+int MixedBlocks(const QImage& image, QRect area)
+{
+    int mixed = 0;
+    for (int y = area.top(); y + 1 <= area.bottom(); y += 2)
+        for (int x = area.left(); x + 1 <= area.right(); x += 2) {
+            QRgb c = At(image, x, y);
+            mixed += At(image, x + 1, y) != c || At(image, x, y + 1) != c || At(image, x + 1, y + 1) != c;
+        }
+    return mixed;
+}
+
+TEST(GdiRatio, AnImageAtRatioTwoTakesTheSameCoordinatesAndDrawsAtTwiceTheResolution)
+{
+    std::string line = Cp932("<2026/12/16(Wed) 07:30> 時報");
+    auto draw = [&](HDC hdc) {
+        SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+        SelectObject(hdc, GetStockObject(NULL_PEN));
+        Rectangle(hdc, 4, 2, 30, 9);
+        RECT r{0, 20, 200, 60};
+        SetTextColor(hdc, kInkRef);
+        SetBkMode(hdc, TRANSPARENT);
+        DrawText(hdc, line.c_str(), -1, &r, DT_SINGLELINE | DT_CENTER);
+        // Reaches past the image's right edge.
+        RECT beyond{180, 0, 260, 4};
+        FillRect(hdc, &beyond, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    };
+    std::vector<QRect> drawnOne, drawnTwo;
+    QImage one = RenderAtRatio(1, draw, &drawnOne);
+    QImage two = RenderAtRatio(2, draw, &drawnTwo);
+    ASSERT_EQ(two.size(), QSize(400, 120));
+
+    // The program's coordinates are the same: what is reported as drawn is
+    // in them, cut at the image's edge in them.
+    EXPECT_EQ(drawnTwo, drawnOne);
+    ASSERT_EQ(drawnTwo.size(), 3u);
+    EXPECT_EQ(drawnTwo[2], QRect(180, 0, 20, 4));
+
+    // A rectangle covers twice the pixels each way, exactly.
+    EXPECT_EQ(Box(one, qRgb(0, 0, 0)), QRect(4, 2, 26, 7));
+    EXPECT_EQ(Box(two, qRgb(0, 0, 0)), QRect(8, 4, 52, 14));
+
+    // The text is the font at twice its size, not the small text enlarged.
+    QRect ink = Box(one, kInk);
+    QRect inkTwo = Box(two, kInk);
+    ASSERT_FALSE(ink.isEmpty());
+    ASSERT_FALSE(inkTwo.isEmpty());
+    EXPECT_LE(std::abs(inkTwo.left() - 2 * ink.left()), 2) << ink.left() << " " << inkTwo.left();
+    EXPECT_LE(std::abs(inkTwo.top() - 2 * ink.top()), 2) << ink.top() << " " << inkTwo.top();
+    EXPECT_LE(std::abs(inkTwo.width() - 2 * ink.width()), 3) << ink.width() << " " << inkTwo.width();
+    EXPECT_LE(std::abs(inkTwo.height() - 2 * ink.height()), 3) << ink.height() << " " << inkTwo.height();
+    EXPECT_GT(MixedBlocks(two, inkTwo), 0);
+}

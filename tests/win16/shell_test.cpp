@@ -165,14 +165,13 @@ TEST_F(ShellExecuteTest, StartedProgramGetsTheUsersEnvironmentAndNothingOfOurs)
     Run("x", work);
     std::vector<std::string> got = Variables(ReadFile(out / "environ"));
     EXPECT_EQ(got, UsersEnvironment());
-    // Qt's scaling switch, which the layer sets for itself, is the user's
-    // only when the user set it.
-    const char* scaling = getenv("QT_ENABLE_HIGHDPI_SCALING");
-    ASSERT_NE(scaling, nullptr) << "the layer no longer sets Qt's scaling switch";
-    std::string ours = std::string("QT_ENABLE_HIGHDPI_SCALING=") + scaling;
+    // The desktop's scale reaches Qt through these; the layer sets none of
+    // them for itself, so each is ours exactly when it is the user's.
     std::vector<std::string> users = UsersEnvironment();
-    if (std::find(users.begin(), users.end(), ours) == users.end()) {
-        EXPECT_EQ(std::find(got.begin(), got.end(), ours), got.end());
+    for (const char* name : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+        const char* value = getenv(name);
+        bool usersToo = value && std::find(users.begin(), users.end(), std::string(name) + "=" + value) != users.end();
+        EXPECT_EQ(value != nullptr, usersToo) << name;
     }
     for (const char* variable : {"HOME=/changed-by-the-layer", "DAWNCALL_LAYER_OWN=1"})
         EXPECT_EQ(std::find(got.begin(), got.end(), variable), got.end()) << variable;
