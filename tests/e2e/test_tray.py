@@ -1,7 +1,7 @@
 """Watching where the desktop does not minimize: under i3, which never
 iconifies a window, the watch button takes the main window off the screen
-and shows its icon in the tray; entries fire; a click on the icon brings the
-window back and the watching stops.  Without a tray the program says once
+and shows its icon in the tray; entries fire; a click on the icon (or
+starting the program again) brings the window back and the watching stops.  Without a tray the program says once
 that the window stays on the screen, and watches.  Under managers that do
 minimize (openbox, xfwm4) the window becomes an icon as before, with no tray
 icon even where there is a tray."""
@@ -14,8 +14,8 @@ from harness import MAIN_TITLE, PATIENCE, wait_for
 # 16 December 2026 is a Wednesday (day code 3).  The clock starts in the
 # minute of the first entry; the second entry is due in the next minute,
 # which the tests reach only after the window is back on the screen.
-FAKE_START = "2026-12-16 07:30:30"
-SECONDS_TO_THE_NEXT_MINUTE = 30
+FAKE_START = "2026-12-16 07:30:15"
+SECONDS_TO_THE_NEXT_MINUTE = 45
 
 # Long enough for the layer to have given up waiting for the manager to
 # iconify the window, with room for a busy machine.
@@ -54,11 +54,22 @@ class TrayUnderI3(TrayScenario):
         wait_for(lambda: not display.is_viewable(main), PATIENCE, "the watch to take the window off the screen")
         icons = wait_for(display.tray_icons, PATIENCE, "the program's icon in the tray")
         self.assertEqual(len(icons), 1, "one icon in the tray")
+        x, y, width, height = display.geometry(icons[0])
+        # The program's icon, not an empty square of the tray's colour.
+        self.assertGreater(len(display.picture().colours(x, y, width, height)), 2, "the tray icon shows no picture")
         wait_for(lambda: self.recorded(self.now_log), PATIENCE, "the entry due now to run while in the tray")
 
-        x, y, width, height = display.geometry(icons[0])
         display.click(icons[0], width // 2, height // 2)
         wait_for(lambda: display.is_viewable(main), PATIENCE, "a click on the icon to restore the window")
+        wait_for(lambda: not display.tray_icons(), PATIENCE, "the icon to leave the tray")
+
+        # Started again while it waits in the tray, the program brings its
+        # window back.
+        program.press_watch()
+        wait_for(display.tray_icons, PATIENCE, "the icon in the tray again")
+        second = self.processes.start([program.path], program.environment(), "second", cwd=program.folder)
+        self.assertEqual(program.wait_exit(process=second), 0)
+        wait_for(lambda: display.is_viewable(main), PATIENCE, "a second start to restore the window")
         wait_for(lambda: not display.tray_icons(), PATIENCE, "the icon to leave the tray")
         self.assertStillInTheFirstMinute()
 
