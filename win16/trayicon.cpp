@@ -17,6 +17,7 @@
 // there is one.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -24,7 +25,12 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "win16/codec.h"
 #include "win16/dialog.h"
@@ -44,6 +50,8 @@ constexpr auto kPollEvery = 100ms;
 constexpr auto kIconicWithin = 1500ms;
 constexpr auto kManagedWithin = 10s;
 
+// WM_STATE's states.
+constexpr uint32_t kNormalState = 1;
 constexpr uint32_t kIconicState = 3;
 
 const char kStandInProperty[] = "win16.standin";
@@ -57,11 +65,19 @@ xcb_connection_t* XConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// Atoms are asked of the server once a run: the window is looked at ten
+// times a second while the manager is waited for.
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
+    static std::map<std::string, xcb_atom_t> known;
+    auto it = known.find(name);
+    if (it != known.end())
+        return it->second;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
     xcb_atom_t atom = reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
     free(reply);
+    if (atom != XCB_ATOM_NONE)
+        known.emplace(name, atom);
     return atom;
 }
 
@@ -98,8 +114,7 @@ std::optional<bool> OffersMinimize(QWidget* frame)
     return false;
 }
 
-// WM_STATE's state (1 normal, 3 iconic); nothing while no manager has taken
-// the window in.
+// WM_STATE's state; nothing while no manager has taken the window in.
 std::optional<uint32_t> ManagerState(QWidget* frame)
 {
     std::optional<std::vector<uint32_t>> state = Property(frame, "WM_STATE");
@@ -125,10 +140,15 @@ QSystemTrayIcon* TrayIconOf(QWidget* frame)
     return frame->findChild<QSystemTrayIcon*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The timer may be the one whose timeout runs now: it is stopped and
+// unnamed at once, and deleted later.
 void StopPolling(QWidget* frame)
 {
-    if (QTimer* poll = frame->findChild<QTimer*>(QLatin1String(kPollName), Qt::FindDirectChildrenOnly))
-        delete poll;
+    for (QTimer* poll : frame->findChildren<QTimer*>(QLatin1String(kPollName), Qt::FindDirectChildrenOnly)) {
+        poll->stop();
+        poll->setObjectName(QString());
+        poll->deleteLater();
+    }
 }
 
 // Told once a run: the layer cannot hide the window anywhere.
@@ -161,7 +181,10 @@ void StandIn(WindowRecord* w)
         return;
     }
     frame->hide();
-    auto* icon = new QSystemTrayIcon(frame->windowIcon(), frame);
+    QIcon picture = frame->windowIcon();
+    if (picture.isNull())  // a tray shows nothing for an icon without a picture
+        picture = QApplication::style()->standardIcon(QStyle::SP_TitleBarNormalButton);
+    auto* icon = new QSystemTrayIcon(picture, frame);
     icon->setToolTip(frame->windowTitle());
     HWND hwnd = w->hwnd;
     QObject::connect(icon, &QSystemTrayIcon::activated, icon, [hwnd](QSystemTrayIcon::ActivationReason reason) {
@@ -182,15 +205,15 @@ void PollIconify(WindowRecord* w)
     poll->setInterval(kPollEvery);
     auto started = std::chrono::steady_clock::now();
     HWND hwnd = w->hwnd;
-    QObject::connect(poll, &QTimer::timeout, poll, [hwnd, poll, started] {
+    QObject::connect(poll, &QTimer::timeout, poll, [hwnd, started] {
         WindowRecord* w = Wnd(hwnd);
         if (w == nullptr || !w->frame)
             return;
         std::optional<uint32_t> state = ManagerState(w->frame);
         auto waited = std::chrono::steady_clock::now() - started;
         if (state == kIconicState || waited > kManagedWithin)
-            poll->deleteLater();
-        else if (state && waited > kIconicWithin)
+            StopPolling(w->frame);
+        else if (state == kNormalState && waited > kIconicWithin)
             StandIn(w);
     });
     poll->start();
