@@ -14,8 +14,8 @@ from harness import MAIN_TITLE, PATIENCE, wait_for
 # 16 December 2026 is a Wednesday (day code 3).  The clock starts in the
 # minute of the first entry; the second entry is due in the next minute,
 # which the tests reach only after the window is back on the screen.
-FAKE_START = "2026-12-16 07:30:15"
-SECONDS_TO_THE_NEXT_MINUTE = 45
+FAKE_START = "2026-12-16 07:30:40"
+SECONDS_TO_THE_NEXT_MINUTE = 20
 
 # Long enough for the layer to have given up waiting for the manager to
 # iconify the window, with room for a busy machine.
