@@ -1,10 +1,11 @@
 """Watching where the desktop does not minimize: under i3, which never
 iconifies a window, the watch button takes the main window off the screen
 and shows its icon in the tray; entries fire; a click on the icon (or
-starting the program again) brings the window back and the watching stops.  Without a tray the program says once
-that the window stays on the screen, and watches.  Under managers that do
-minimize (openbox, xfwm4) the window becomes an icon as before, with no tray
-icon even where there is a tray."""
+starting the program again) brings the window back and the watching stops.
+Started with -iconic the program goes to the tray at once.  Without a tray
+the program says once that the window stays on the screen, and watches.
+Under managers that do minimize (openbox, xfwm4) the window becomes an icon
+as before, with no tray icon even where there is a tray."""
 import os
 import time
 
@@ -24,8 +25,8 @@ SETTLING = 4
 
 class TrayScenario(harness.ProgramTest):
 
-    def start_with_entries(self):
-        """The program with an entry due now and one due in the next minute."""
+    def write_entries(self):
+        """An entry due now and one due in the next minute."""
         self.now_log = os.path.join(self.scratch, "now.log")
         self.next_log = os.path.join(self.scratch, "next.log")
         entries = [
@@ -33,8 +34,15 @@ class TrayScenario(harness.ProgramTest):
             dict(title="次の分", command=self.recorder("next.sh", self.next_log), day=3, hour=7, minute=31),
         ]
         self.program.write_profile(harness.profile_bytes(entries, harness.settings_bytes(watchInterval=1)))
+
+    def start_with_entries(self):
+        self.write_entries()
         self.program.start(fake_time=FAKE_START)
         return self.program.wait_main_window()
+
+    def click_icon(self, icon):
+        _x, _y, width, height = self.display.geometry(icon)
+        self.display.click(icon, width // 2, height // 2)
 
     def assertStillInTheFirstMinute(self):
         self.assertLess(self.program.fake_seconds(), SECONDS_TO_THE_NEXT_MINUTE,
@@ -59,7 +67,7 @@ class TrayUnderI3(TrayScenario):
         self.assertGreater(len(display.picture().colours(x, y, width, height)), 2, "the tray icon shows no picture")
         wait_for(lambda: self.recorded(self.now_log), PATIENCE, "the entry due now to run while in the tray")
 
-        display.click(icons[0], width // 2, height // 2)
+        self.click_icon(icons[0])
         wait_for(lambda: display.is_viewable(main), PATIENCE, "a click on the icon to restore the window")
         wait_for(lambda: not display.tray_icons(), PATIENCE, "the icon to leave the tray")
 
@@ -79,6 +87,25 @@ class TrayUnderI3(TrayScenario):
         self.assertEqual(self.recorded(self.next_log), [], "an entry ran while the window was open")
         self.assertEqual(len(self.recorded(self.now_log)), 1, "the entry due now ran more than once")
         self.assertTrue(display.is_viewable(main))
+
+
+class IconicStartUnderI3(TrayScenario):
+    window_manager = "i3"
+
+    def test_iconic_start_waits_in_the_tray(self):
+        display, program = self.display, self.program
+        display.start_tray()
+        self.write_entries()
+        program.start(fake_time=FAKE_START, options=["-iconic"])
+
+        icons = wait_for(display.tray_icons, PATIENCE, "the program's icon in the tray")
+        main = wait_for(lambda: display.windows(MAIN_TITLE, visible=False), PATIENCE, "the main window")[0]
+        self.assertFalse(display.is_viewable(main), "the window stands on the screen beside its icon")
+        wait_for(lambda: self.recorded(self.now_log), PATIENCE, "the entry due now to run")
+
+        self.click_icon(icons[0])
+        wait_for(lambda: display.is_viewable(main), PATIENCE, "a click on the icon to show the window")
+        wait_for(lambda: not display.tray_icons(), PATIENCE, "the icon to leave the tray")
 
 
 class NoTrayUnderI3(TrayScenario):
