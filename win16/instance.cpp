@@ -40,6 +40,7 @@
 #include <string>
 
 #include "win16/app.h"
+#include "win16/message.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 
@@ -167,6 +168,12 @@ void ActivateLocal(const std::string& className)
     WindowRecord* w = Wnd(hwnd);
     if (w == nullptr || !w->frame)
         return;
+    // A window that waits in the tray comes back as a click on its icon
+    // brings it: nothing else shows it again.
+    if (StandsIn(w) && !w->frame->isVisible()) {
+        PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return;
+    }
     if (!w->minimized)
         w->frame->show();
     w->frame->raise();

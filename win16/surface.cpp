@@ -95,7 +95,11 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             if (WindowRecord* w = Wnd(hwnd_)) {
                 bool minimized = isMinimized();
-                if (minimized && !w->minimized && !MayMinimize(w)) {
+                if (StandsIn(w)) {
+                    // While the layer stands in for the icon, what the
+                    // manager makes of the window does not change that it
+                    // is one.
+                } else if (minimized && !w->minimized && !MayMinimize(w)) {
                     // The desktop minimized a window that has no minimize box
                     // or is disabled (a modal dialog, or its owner, which
                     // some desktops minimize with it): it comes back.

@@ -110,6 +110,13 @@ LRESULT DefaultControlColor(HDC hdc, UINT type);
 // WM_ERASEBKGND's default: fills the update region with the class brush.
 LRESULT EraseWithClassBrush(HWND hwnd, HDC hdc);
 
+// Minimizing a top-level window, standing in with a tray icon where the
+// desktop does not iconify it (trayicon.cpp); EndStandIn takes the icon away
+// again before the window is shown or hidden.
+void MinimizeTopLevel(WindowRecord* w);
+bool StandsIn(const WindowRecord* w);
+void EndStandIn(WindowRecord* w);
+
 // Focus bookkeeping for a window that goes away.
 void ForgetFocus(HWND hwnd);
 

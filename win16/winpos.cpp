@@ -179,6 +179,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     QWidget* f = w->frame;
     switch (showCommand) {
     case SW_HIDE:
+        EndStandIn(w);
         f->hide();
         w->visible = false;
         break;
@@ -186,9 +187,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
         if (IsTopLevel(w)) {
-            // Marked first: Qt reports the new state from inside the call.
-            w->minimized = true;
-            f->showMinimized();
+            MinimizeTopLevel(w);
         } else {
             f->show();
         }
@@ -196,16 +195,21 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
         break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-        if (IsTopLevel(w))
+        if (IsTopLevel(w)) {
+            EndStandIn(w);
             f->showNormal();
-        else
+        } else {
             f->show();
+        }
         w->minimized = false;
         w->visible = true;
         activate = true;
         break;
     default:  // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE, SW_SHOWMAXIMIZED
-        f->show();
+        // A window that the tray icon stands for stays an icon, as a
+        // minimized window does.
+        if (!StandsIn(w))
+            f->show();
         w->visible = true;
         activate = showCommand == SW_SHOW || showCommand == SW_SHOWMAXIMIZED;
         break;

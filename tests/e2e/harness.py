@@ -55,7 +55,18 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xdpyinfo", "import"
 WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+    # A tiling manager that never iconifies a window.  It reads the
+    # configuration below from the test's home ({home}): no bar, no wizard.
+    "i3": ["i3", "-c", "{home}/i3.config"],
 }
+
+CONFIGURATIONS = {
+    "i3": ("i3.config", "# i3 config file (v4)\nfont pango:monospace 8\n"),
+}
+
+# A manager that draws no frame of its own sets no _NET_FRAME_EXTENTS: that
+# it has taken a window in shows in the window's WM_STATE instead.
+FRAMELESS_MANAGERS = ("i3",)
 
 FAKETIME_LIBRARY_PATTERNS = (
     "/usr/lib/*/faketime/libfaketime.so.1",
@@ -309,7 +320,12 @@ class Display:
 
     def _start_window_manager(self):
         name = self.window_manager_name
-        self.window_manager = self.processes.start(WINDOW_MANAGERS[name], self.env, name)
+        if name in CONFIGURATIONS:
+            file_name, text = CONFIGURATIONS[name]
+            with open(os.path.join(self.home, file_name), "w") as f:
+                f.write(text)
+        argv = [arg.replace("{home}", self.home) for arg in WINDOW_MANAGERS[name]]
+        self.window_manager = self.processes.start(argv, self.env, name)
         # A window manager announces itself on the root window before it is
         # ready to take windows in; a window mapped in that moment stays
         # unmapped and unmanaged.  So a small probe window is mapped until the
@@ -329,7 +345,11 @@ class Display:
     def _framed(self, title, timeout):
         def framed():
             for window in self.windows(title, visible=False):
-                if re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d", self.property(window, "_NET_FRAME_EXTENTS")):
+                if self.window_manager_name in FRAMELESS_MANAGERS:
+                    if "window state: Normal" in self.property(window, "WM_STATE"):
+                        return True
+                elif re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d",
+                               self.property(window, "_NET_FRAME_EXTENTS")):
                     return True
             return False
         try:
@@ -407,6 +427,28 @@ class Display:
 
     def is_minimized(self, window):
         return "window state: Iconic" in self.property(window, "WM_STATE")
+
+    # ---- the tray ----
+
+    def start_tray(self):
+        """Starts trayer, an XEmbed tray along the top edge, and waits until it shows."""
+        if shutil.which("trayer") is None:
+            raise unittest.SkipTest("not installed: trayer")
+        self.tray = self.processes.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                          "--width", "120", "--height", "24"], self.env, "trayer")
+
+        def panel():
+            found = self.run("xdotool", "search", "--onlyvisible", "--class", "^trayer$", check=False).split()
+            return int(found[0]) if found else None
+        self.tray_panel = wait_for(panel, PATIENCE, "the tray to show")
+        return self.tray
+
+    def tray_icons(self):
+        """The icons that stand in the tray now, as windows: trayer's own
+        sockets carry no class, the icons embedded in them do."""
+        out = self.run("xwininfo", "-tree", "-id", str(self.tray_panel), check=False)
+        ids = [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+) ", out, re.M)]
+        return [w for w in ids if self.is_viewable(w) and "WM_CLASS(STRING) =" in self.property(w, "WM_CLASS")]
 
     def active_window(self):
         out = self.run("xdotool", "getactivewindow", check=False).strip()
@@ -925,6 +967,16 @@ class ProgramTest(unittest.TestCase):
         # The line is written at once, so that a reader never sees half of it.
         return self.script(name, 'line=$(for a in "$@"; do printf "[%%s]" "$a"; done)\n'
                                  'printf "%%s in %%s\\n" "$line" "$(pwd)" >> "%s"\n' % log)
+
+    @staticmethod
+    def recorded(log):
+        """The complete lines that recorders have written to log so far: a
+        recorder writes each line in two parts."""
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            text = f.read()
+        return text[:text.rfind("\n") + 1].splitlines()
 
     def assertProfileEqual(self, actual, expected, what="the profile file"):
         """Compares two profile files and names the first difference by slot and field."""

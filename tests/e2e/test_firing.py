@@ -16,14 +16,6 @@ SECONDS_TO_THE_MINUTE = 2
 
 class Firing(harness.ProgramTest):
 
-    def lines(self, path):
-        """The complete lines of a recorder's log: it writes each in two parts."""
-        if not os.path.exists(path):
-            return []
-        with open(path) as f:
-            text = f.read()
-        return text[:text.rfind("\n") + 1].splitlines()
-
     def test_due_entry_starts_its_program_once_only_while_minimized(self):
         program, display = self.program, self.display
         wednesday_log = os.path.join(self.scratch, "wednesday.log")
@@ -44,12 +36,12 @@ class Firing(harness.ProgramTest):
 
         # Into the entries' minute with the window open: several ticks, no pass.
         program.wait_fake_seconds(SECONDS_TO_THE_MINUTE + 2.5)
-        self.assertEqual(self.lines(wednesday_log), [], "a program started while the window was open")
+        self.assertEqual(self.recorded(wednesday_log), [], "a program started while the window was open")
 
         program.press_watch()
         wait_for(lambda: display.is_minimized(main), PATIENCE, "the watch button to minimize the window")
 
-        ran = wait_for(lambda: self.lines(wednesday_log), PATIENCE, "the Wednesday entry's program to run")
+        ran = wait_for(lambda: self.recorded(wednesday_log), PATIENCE, "the Wednesday entry's program to run")
         self.assertEqual(ran, ["[two words][single quoted][plain] in " + start_dir])
 
         report = display.wait_window(MAIN_TITLE, exclude=(main,))
@@ -60,8 +52,8 @@ class Firing(harness.ProgramTest):
         # Three more ticks in the same minute start nothing more.
         program.wait_fake_seconds(program.fake_seconds() + 3)
         self.assertLess(program.fake_seconds(), SECONDS_TO_THE_MINUTE + 60, "the minute is over too early")
-        self.assertEqual(self.lines(wednesday_log), ran, "the program ran again in its minute")
-        self.assertEqual(self.lines(thursday_log), [], "the Thursday entry's program ran on a Wednesday")
+        self.assertEqual(self.recorded(wednesday_log), ran, "the program ran again in its minute")
+        self.assertEqual(self.recorded(thursday_log), [], "the Thursday entry's program ran on a Wednesday")
         self.assertTrue(display.is_minimized(main))
 
 
