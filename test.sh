@@ -8,7 +8,7 @@
 # no sanitizer pass and no fuzzing.  CI runs the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 export QT_QPA_PLATFORM=offscreen
 
 if [ "${1:-}" = --quick ]; then
