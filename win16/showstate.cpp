@@ -292,15 +292,16 @@ private:
     {
         if (!serverTellsProcesses_)
             return 0;
-        xcb_res_client_id_spec_t spec = {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t wanted = {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         xcb_res_query_client_ids_reply_t* reply = xcb_res_query_client_ids_reply(
-            connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr);
+            connection_, xcb_res_query_client_ids(connection_, 1, &wanted), nullptr);
         int pid = 0;
         if (reply != nullptr) {
+            // Only the client's process was asked for, so every value the
+            // server gives is a process id.
             for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem > 0;
                  xcb_res_client_id_value_next(&ids)) {
-                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    xcb_res_client_id_value_value_length(ids.data) > 0)
+                if (xcb_res_client_id_value_value_length(ids.data) > 0)
                     pid = (int)*xcb_res_client_id_value_value(ids.data);
             }
             free(reply);
