@@ -18,12 +18,12 @@ static COLORREF pendingColors[2];    // the text colour [0] and background colou
 
 // The position buttons by position code.  Their identifiers are not in code
 // order; in the template they stand in code order.
-static const int PositionButtons[5] = {
-    IDC_POS_TOPLEFT,      // 0 top left
-    IDC_POS_TOPRIGHT,     // 1 top right
-    IDC_POS_CENTER,       // 2 centre
-    IDC_POS_BOTTOMLEFT,   // 3 bottom left
-    IDC_POS_BOTTOMRIGHT,  // 4 bottom right
+static const int PositionButtons[PositionCount] = {
+    IDC_POS_TOPLEFT,      // PositionTopLeft
+    IDC_POS_TOPRIGHT,     // PositionTopRight
+    IDC_POS_CENTER,       // PositionCentre
+    IDC_POS_BOTTOMLEFT,   // PositionBottomLeft
+    IDC_POS_BOTTOMRIGHT,  // PositionBottomRight
 };
 
 // The controls that are enabled exactly while auto-erase is on, in the order
@@ -75,16 +75,16 @@ void ScrollEraseSeconds(HWND hDlg, UINT scrollCode, WORD position, HWND scrollBa
 
 int16_t GetSelectedPosition(HWND hDlg)
 {
-    for (int16_t code = 0; code < 5; ++code) {
+    for (int16_t code = PositionTopLeft; code < PositionCount; ++code) {
         if (SendDlgItemMessage(hDlg, PositionButtons[code], BM_GETCHECK, 0, 0) == 1)
             return code;
     }
-    return 0;
+    return PositionTopLeft;
 }
 
 void SelectPosition(HWND hDlg, int16_t position)
 {
-    for (int16_t code = 0; code < 5; ++code)
+    for (int16_t code = PositionTopLeft; code < PositionCount; ++code)
         SendDlgItemMessage(hDlg, PositionButtons[code], BM_SETCHECK, code == position ? 1 : 0, 0);
 }
 

@@ -57,18 +57,18 @@ void PlaceSignalWindow(HWND hDlg)
     int16_t sh = (int16_t)GetSystemMetrics(SM_CYSCREEN);
     int16_t x = 0, y = 0;
     switch (ProfileSettings.signalPosition) {
-    case 1: x = (int16_t)(sw - w); break;
-    case 2:
+    case PositionTopRight: x = (int16_t)(sw - w); break;
+    case PositionCentre:
         // The exact centre moved toward zero to a multiple of 8.
         x = (int16_t)((int16_t)((int16_t)(sw - w) / 2) / 8 * 8);
         y = (int16_t)((int16_t)((int16_t)(sh - h) / 2) / 8 * 8);
         break;
-    case 3: y = (int16_t)(sh - h); break;
-    case 4:
+    case PositionBottomLeft: y = (int16_t)(sh - h); break;
+    case PositionBottomRight:
         x = (int16_t)(sw - w);
         y = (int16_t)(sh - h);
         break;
-    default: break;
+    default: break;  // top left, and a code outside 0 to 4, stand at 0, 0
     }
     MoveWindow(hDlg, x, y, w, h, TRUE);
     SetSignalTitle(hDlg);

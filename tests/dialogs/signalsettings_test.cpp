@@ -20,8 +20,8 @@ using win16test::ModalKind;
 using Step = std::function<void(HWND)>;
 
 // The position buttons by position code.
-const int PositionIds[5] = {IDC_POS_TOPLEFT, IDC_POS_TOPRIGHT, IDC_POS_CENTER, IDC_POS_BOTTOMLEFT,
-                            IDC_POS_BOTTOMRIGHT};
+const int PositionIds[PositionCount] = {IDC_POS_TOPLEFT, IDC_POS_TOPRIGHT, IDC_POS_CENTER, IDC_POS_BOTTOMLEFT,
+                                       IDC_POS_BOTTOMRIGHT};
 const int AutoEraseGroupIds[4] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_VALUE, IDC_ERASE_SCROLL};
 
 const COLORREF White = RGB(0xFF, 0xFF, 0xFF);
@@ -333,8 +333,8 @@ TEST_F(SignalSettingsDialog, OpensWithStoredValuesAndOkStoresWhatItShows)
 
 TEST_F(SignalSettingsDialog, EachPositionButtonStandsForItsCode)
 {
-    for (int16_t code = 0; code < 5; ++code) {
-        ProfileSettings.signalPosition = (int16_t)((code + 1) % 5);
+    for (int16_t code = 0; code < PositionCount; ++code) {
+        ProfileSettings.signalPosition = (int16_t)((code + 1) % PositionCount);
         int checkedId = 0;
         EXPECT_TRUE(Run({
             [&](HWND h) { ClickControl(h, PositionIds[code]); },
