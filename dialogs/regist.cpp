@@ -189,13 +189,6 @@ static void Refuse(HWND hDlg, LPCSTR text)
     MessageBox(hDlg, text, AppTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
-static void RefuseMissingFile(HWND hDlg, LPCSTR command)
-{
-    char text[ReadBufferSize + 128];
-    snprintf(text, sizeof text, "ファイル %s が存在しません。\n\nパスおよびファイル名を確認してください。", command);
-    Refuse(hDlg, text);
-}
-
 BOOL StoreRegistEntry(HWND hDlg)
 {
     char text[ReadBufferSize];
@@ -217,7 +210,7 @@ BOOL StoreRegistEntry(HWND hDlg)
         // The whole text is tested, not its stored cut: arguments after the
         // program's name belong in the parameters and fail here.
         if (!FileExists(text)) {
-            RefuseMissingFile(hDlg, text);
+            ReportMissingProgram(hDlg, text);
             return FALSE;
         }
     }
