@@ -165,31 +165,10 @@ BOOL PickSignalColor(HWND hDlg, int which)
 
 void DrawColorSample(HWND hDlg, HDC hdc)
 {
-    // One pixel in from the frame control's edge, so its frame stays visible
-    // around the sample.
-    RECT rect;
-    ChildClientRect(hDlg, IDC_COLOR_SAMPLE, &rect);
-    rect.left += 1;
-    rect.top += 1;
-    rect.right -= 1;
-    rect.bottom -= 1;
-
-    HBRUSH brush = CreateSolidBrush(pendingColors[1]);
-    HPEN pen = CreatePen(PS_SOLID, 0, pendingColors[1]);
-    HGDIOBJ oldBrush = SelectObject(hdc, brush);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    int oldMode = SetBkMode(hdc, TRANSPARENT);
-    COLORREF oldColor = SetTextColor(hdc, pendingColors[0]);
-
-    Rectangle(hdc, rect.left, rect.top, rect.right, rect.bottom);
-    DrawText(hdc, SampleText, -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-
-    SetTextColor(hdc, oldColor);
-    SetBkMode(hdc, oldMode);
-    SelectObject(hdc, oldPen);
-    SelectObject(hdc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
+    FramedFill fill;
+    BeginFramedFill(hDlg, IDC_COLOR_SAMPLE, hdc, pendingColors[0], pendingColors[1], &fill);
+    DrawText(hdc, SampleText, -1, &fill.inside, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    EndFramedFill(hdc, &fill);
 }
 
 // The whole sample is drawn whatever part of the dialog is being repainted.

@@ -168,11 +168,7 @@ void ExpectSample(const Sample& s, COLORREF text, COLORREF back, const std::stri
 void Blacken(HWND hDlg)
 {
     RECT r;
-    ChildClientRect(hDlg, IDC_COLOR_SAMPLE, &r);
-    r.left += 1;
-    r.top += 1;
-    r.right -= 1;
-    r.bottom -= 1;
+    FrameInside(hDlg, IDC_COLOR_SAMPLE, &r);
     HDC hdc = GetDC(hDlg);
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
     FillRect(hdc, &r, black);
