@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "dialogs/modal.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
@@ -304,10 +305,7 @@ BOOL REGISTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         return DoCommand(hDlg, wParam);
     case WM_SYSCOMMAND:
-        if (wParam != SC_CLOSE)
-            return FALSE;
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        return CloseAsCancel(hDlg, wParam);
     case WM_HSCROLL:
         StepHourMinute(hDlg, wParam, (HWND)HIWORD(lParam));
         return FALSE;

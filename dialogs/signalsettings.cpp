@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "dialogs/modal.h"
 #include "dialogs/scrollrule.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
@@ -231,11 +232,7 @@ BOOL SETTINGSIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         return SignalSettingsCommand(hDlg, wParam);
     case WM_SYSCOMMAND:
-        // The system menu's Close and Alt+F4 take the road of Cancel.
-        if (wParam != SC_CLOSE)
-            return FALSE;
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        return CloseAsCancel(hDlg, wParam);
     case WM_HSCROLL:
         ScrollEraseSeconds(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam));
         return FALSE;
