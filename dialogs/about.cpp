@@ -46,7 +46,5 @@ BOOL ABOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
 
 void RunAboutDialog(HINSTANCE instance, HWND owner)
 {
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)ABOUTWNDPROC, instance);
-    DialogBox(instance, "About", owner, proc);
-    FreeProcInstance((FARPROC)proc);
+    RunModalDialog(instance, "About", owner, ABOUTWNDPROC);
 }

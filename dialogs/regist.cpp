@@ -323,8 +323,5 @@ int16_t RunRegistDialog(HINSTANCE instance, HWND owner)
     // ends like a dialog that could not be opened.
     if (editSlot < 0 || editSlot >= RegistSlotCount)
         return -1;
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)REGISTWNDPROC, instance);
-    int result = DialogBox(instance, "Regist", owner, proc);
-    FreeProcInstance((FARPROC)proc);
-    return (int16_t)result;
+    return (int16_t)RunModalDialog(instance, "Regist", owner, REGISTWNDPROC);
 }

@@ -243,7 +243,5 @@ BOOL SETTINGSIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RunSignalSettingsDialog(HINSTANCE instance, HWND owner)
 {
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)SETTINGSIGNALWNDPROC, instance);
-    DialogBox(instance, "Setting_Signal", owner, proc);
-    FreeProcInstance((FARPROC)proc);
+    RunModalDialog(instance, "Setting_Signal", owner, SETTINGSIGNALWNDPROC);
 }

@@ -106,7 +106,5 @@ BOOL SETTINGTIMEOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
 
 void RunTimeoutDialog(HINSTANCE instance, HWND owner)
 {
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)SETTINGTIMEOUTWNDPROC, instance);
-    DialogBox(instance, "Setting_Timeout", owner, proc);
-    FreeProcInstance((FARPROC)proc);
+    RunModalDialog(instance, "Setting_Timeout", owner, SETTINGTIMEOUTWNDPROC);
 }
