@@ -138,7 +138,7 @@ TEST_F(AboutBox, RunnerRunsItsTemplateForTheOwnerAndFreesItsProcedure)
     RunAboutDialog(0, owner);
     DestroyWindow(owner);
     ASSERT_FALSE(win16test::ModalLog().empty());
-    EXPECT_EQ(win16test::ModalLog().front().templateName, "About");
+    EXPECT_EQ(win16test::ModalLog().front().templateName, "ABOUT");
     EXPECT_EQ(win16test::ModalLog().front().owner, owner);
     EXPECT_EQ(version, "ドーンコール Ver.1.10");
     EXPECT_FALSE(stillOpen);

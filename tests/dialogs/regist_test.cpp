@@ -233,7 +233,7 @@ TEST_F(EntryEditor, OpensOnAnEmptyEntryForEveryDayToAdd)
             EXPECT_TRUE(Enabled(h, id)) << id;
     }});
     ASSERT_FALSE(win16test::ModalLog().empty());
-    EXPECT_EQ(win16test::ModalLog().front().templateName, "Regist");
+    EXPECT_EQ(win16test::ModalLog().front().templateName, "REGIST");
     EXPECT_FALSE(IsWindow(dialog));
 }
 

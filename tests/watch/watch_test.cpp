@@ -142,7 +142,7 @@ TEST_F(Watch, DueEntriesRunInSlotOrderWithTheTimeReadOnceAndTheTimerStopped)
     bool timerStopped = false;
     size_t startedBeforeSignalClosed = 0;
     win16test::SetModalHandler([&](const win16test::Modal& m) {
-        if (m.kind == win16test::ModalKind::DialogBox && m.templateName == "Signal") {
+        if (m.kind == win16test::ModalKind::DialogBox && m.templateName == "SIGNAL") {
             timerStopped = !win16test::TimerRunning(hwnd, WatchTimer);
             startedBeforeSignalClosed = win16test::ShellLog().size();
             // The user closes the signal two minutes later.
