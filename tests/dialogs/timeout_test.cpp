@@ -85,19 +85,6 @@ protected:
 
     static void Cancel(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0); }
 
-    static std::vector<unsigned char> Stale() { return {'s', 't', 'a', 'l', 'e'}; }
-    static std::string ProfileFile() { return Native(ProfilePath("PFB")); }
-
-    // The profile file's bytes for the memory as it stands.
-    std::vector<unsigned char> ExpectedFile() const
-    {
-        std::vector<unsigned char> file = {'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
-        const unsigned char* rows = (const unsigned char*)table;
-        const unsigned char* settings = (const unsigned char*)&ProfileSettings;
-        file.insert(file.end(), rows, rows + sizeof table);
-        file.insert(file.end(), settings, settings + sizeof ProfileSettings);
-        return file;
-    }
 };
 
 TEST_F(TimeoutDialog, OpensWithTheStoredIntervalAsItIs)
