@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driver.h"
 #include "dialogs/regist.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
@@ -107,7 +108,7 @@ void Put(int slot, const char* title, const std::string& command, int16_t day, i
 
 class EntryEditor : public testing::Test {
 protected:
-    using Step = std::function<void(HWND)>;
+    using Step = DialogDriver::Step;
 
     void SetUp() override
     {
@@ -153,38 +154,11 @@ protected:
     // open-file dialog is handed to fileDialog once it is up.
     int16_t Run(std::vector<Step> steps)
     {
-        size_t next = 0;
-        closedByTest = false;
-        win16test::SetModalHandler([&](const Modal& m) -> int {
-            switch (m.kind) {
-            case ModalKind::MessageBox:
-                return IDOK;
-            case ModalKind::OpenFileName:
-                if (m.idleCalls == 0 && fileDialog) {
-                    fileDialog(m);
-                } else {
-                    ADD_FAILURE() << "the open-file dialog was not expected or not answered";
-                    win16test::CancelCommonDialog();
-                }
-                return 0;
-            case ModalKind::DialogBox:
-                if (m.idleCalls > 50) {
-                    ADD_FAILURE() << "the editor did not close";
-                    EndDialog(m.hwnd, -2);
-                } else if (next < steps.size()) {
-                    steps[next++](m.hwnd);
-                } else {
-                    closedByTest = true;
-                    SendMessage(m.hwnd, WM_COMMAND, IDCANCEL, 0);
-                }
-                return 0;
-            default:
-                ADD_FAILURE() << "unexpected modal loop";
-                return IDCANCEL;
-            }
-        });
-        int16_t result = RunRegistDialog(0, owner);
-        win16test::ResetModalHandler();
+        DialogDriver driver(DialogDriver::Leftover::Cancel);
+        driver.messageBoxAnswer = IDOK;
+        driver.fileDialog = fileDialog;
+        int16_t result = (int16_t)driver.Run(steps, [this] { return RunRegistDialog(0, owner); });
+        closedByTest = driver.LeftOpen();
         return result;
     }
 

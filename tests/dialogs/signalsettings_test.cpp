@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../schedule/schedule_fixture.h"
+#include "dialog_driver.h"
 #include "dialogs/signalsettings.h"
 #include "resources/ids.h"
 #include "signal/signal.h"
@@ -17,7 +18,7 @@ namespace {
 
 using win16test::Modal;
 using win16test::ModalKind;
-using Step = std::function<void(HWND)>;
+using Step = DialogDriver::Step;
 
 // The position buttons by position code.
 const int PositionIds[PositionCount] = {IDC_POS_TOPLEFT, IDC_POS_TOPRIGHT, IDC_POS_CENTER, IDC_POS_BOTTOMLEFT,
@@ -182,56 +183,26 @@ protected:
     {
         ScheduleTest::SetUp();
         win16test::UseTemporaryQtSettings();
-        pickers.clear();
-        pickerCalls.clear();
     }
 
-    // Runs the dialog through its runner and takes one step on each call of
-    // its loop's idle handler, so what a step posts is delivered before the
-    // next.  Each colour picker that opens is answered by the next entry of
-    // pickers.  The dialog has to end with the last step; one that stays
-    // open fails the test and is ended here.  Returns whether it ended in
-    // time.
+    // Runs the dialog through its runner, one step on each idle turn of its
+    // loop.  Each colour picker that opens is answered by the next entry of
+    // driver.pickers.  The dialog has to end with the last step; one that
+    // stays open fails the test and is ended here.  Returns whether it ended
+    // in time.
     bool Run(std::vector<Step> steps, HWND owner = 0)
     {
-        bool ended = true;
-        size_t picker = 0;
-        win16test::SetModalHandler([&](const Modal& m) {
-            switch (m.kind) {
-            case ModalKind::DialogBox:
-                if ((size_t)m.idleCalls < steps.size()) {
-                    steps[(size_t)m.idleCalls](m.hwnd);
-                } else {
-                    ended = false;
-                    EndDialog(m.hwnd, 0);
-                }
-                return 0;
-            case ModalKind::ChooseColor:
-                if (m.idleCalls == 0)
-                    pickerCalls.push_back(m);
-                if (m.idleCalls == 0 && picker < pickers.size()) {
-                    pickers[picker++]();
-                } else {
-                    ADD_FAILURE() << "the colour picker stays open";
-                    win16test::CancelCommonDialog();
-                }
-                return 0;
-            default:
-                ADD_FAILURE() << "unexpected message box: " << m.text;
-                return IDCANCEL;
-            }
+        driver.Run(steps, [owner] {
+            RunSignalSettingsDialog(0, owner);
+            return 0;
         });
-        RunSignalSettingsDialog(0, owner);
-        EXPECT_EQ(picker, pickers.size()) << "colour pickers that never opened";
-        return ended;
+        return !driver.LeftOpen();
     }
 
     static void Cancel(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0); }
     static void Ok(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDOK, 0); }
 
-
-    std::vector<std::function<void()>> pickers;  // answers to the colour pickers, in order
-    std::vector<Modal> pickerCalls;              // the colour pickers as they opened
+    DialogDriver driver;
 };
 
 TEST_F(SignalSettingsDialog, OpensWithTheDefaults)
@@ -481,7 +452,7 @@ TEST_F(SignalSettingsDialog, OnlyOkStoresTheSettingsAndRewritesTheFile)
     for (const Case& c : cases) {
         ProfileSettings = before;
         WriteBytes(ProfileFile(), Stale());
-        pickers = {[&] {
+        driver.pickers = {[&] {
             EXPECT_TRUE(win16test::SetCustomColorInDialog(3, custom));
             EXPECT_TRUE(win16test::ChooseColorValue(picked));
         }};
@@ -529,7 +500,7 @@ TEST_F(SignalSettingsDialog, ThePickerStartsOnTheColourBeingEdited)
             EXPECT_TRUE(act());
         };
     };
-    pickers = {
+    driver.pickers = {
         answer([&] { return win16test::ChooseColorValue(text); }),
         answer([&] { return win16test::ChooseColorValue(back); }),
         answer([] { return win16test::CancelCommonDialog(); }),
@@ -552,8 +523,8 @@ TEST_F(SignalSettingsDialog, ThePickerStartsOnTheColourBeingEdited)
     }));
     std::vector<COLORREF> expected = {before.signalTextColor, before.signalBackColor, text, back};
     EXPECT_EQ(shown, expected);
-    ASSERT_EQ(pickerCalls.size(), 4u);
-    for (const Modal& m : pickerCalls) {
+    ASSERT_EQ(driver.pickerCalls.size(), 4u);
+    for (const Modal& m : driver.pickerCalls) {
         EXPECT_EQ(m.owner, dialog);
         EXPECT_EQ(m.style, CC_RGBINIT);
     }
@@ -568,7 +539,7 @@ TEST_F(SignalSettingsDialog, AnAcceptedColourRedrawsTheSampleAtOnce)
 {
     const COLORREF text = ProfileSettings.signalTextColor, back = ProfileSettings.signalBackColor;
     const COLORREF newText = RGB(0xFF, 0xFF, 0x00);
-    pickers = {
+    driver.pickers = {
         [&] { EXPECT_TRUE(win16test::CancelCommonDialog()); },
         [&] { EXPECT_TRUE(win16test::ChooseColorValue(back)); },
         [&] { EXPECT_TRUE(win16test::ChooseColorValue(newText)); },

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../schedule/schedule_fixture.h"
+#include "dialog_driver.h"
 #include "dialogs/timeout.h"
 #include "resources/ids.h"
 #include "signal/signal.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using Step = std::function<void(HWND)>;
+using Step = DialogDriver::Step;
 
 std::string Text(HWND hDlg, int id)
 {
@@ -59,32 +60,20 @@ void ClickArrow(HWND hDlg, bool right)
 
 class TimeoutDialog : public ScheduleTest {
 protected:
-    // Runs the dialog through its runner and takes one step on each call of
-    // its loop's idle handler, so what a step posts is delivered before the
-    // next.  The dialog has to end with the last step; one that stays open
+    // Runs the dialog through its runner, one step on each idle turn of its
+    // loop.  The dialog has to end with the last step; one that stays open
     // fails the test and is ended here.  Returns whether it ended in time.
     bool Run(std::vector<Step> steps, HWND owner = 0)
     {
-        bool ended = true;
-        win16test::SetModalHandler([&](const win16test::Modal& m) {
-            if (m.kind != win16test::ModalKind::DialogBox) {
-                ADD_FAILURE() << "unexpected message box: " << m.text;
-                return IDCANCEL;
-            }
-            if ((size_t)m.idleCalls < steps.size()) {
-                steps[(size_t)m.idleCalls](m.hwnd);
-            } else {
-                ended = false;
-                EndDialog(m.hwnd, 0);
-            }
+        DialogDriver driver;
+        driver.Run(steps, [owner] {
+            RunTimeoutDialog(0, owner);
             return 0;
         });
-        RunTimeoutDialog(0, owner);
-        return ended;
+        return !driver.LeftOpen();
     }
 
     static void Cancel(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0); }
-
 };
 
 TEST_F(TimeoutDialog, OpensWithTheStoredIntervalAsItIs)
