@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string Text(HWND hDlg, int id)
-{
-    char text[256] = "";
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
-
 class AboutBox : public testing::Test {
 protected:
     void SetUp() override { win16test::ClearModalLog(); }
@@ -91,11 +84,7 @@ TEST_F(AboutBox, ClosesEveryWayWithOne)
         const char* name;
         std::function<void(HWND)> act;
     } cases[] = {
-        {"OK button", [](HWND h) {
-             RECT r;
-             ChildClientRect(h, IDOK, &r);
-             win16test::Click(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-         }},
+        {"OK button", [](HWND h) { ClickControl(h, IDOK); }},
         {"Enter", [](HWND h) { win16test::PressKey(h, VK_RETURN); }},
         {"Esc", [](HWND h) { win16test::PressKey(h, VK_ESCAPE); }},
         {"system Close", [](HWND h) { PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},

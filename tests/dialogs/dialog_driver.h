@@ -3,16 +3,45 @@
 // each call takes the next step, so that what one step clicks, types or
 // posts has been handled when the next runs.  Message boxes, open-file
 // dialogs and colour pickers that open meanwhile are answered as the test
-// set up; one it did not expect fails the test.
+// set up; one it did not expect fails the test.  Beside it, what a person
+// does to a dialog's controls and reads from them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "signal/signal.h"
 #include "win16/testing/win16test.h"
 #include "win16/win16.h"
+
+// The text of a dialog's control, up to 599 bytes.
+inline std::string Text(HWND hDlg, int id)
+{
+    char text[600] = "";
+    GetDlgItemText(hDlg, id, text, sizeof text);
+    return text;
+}
+
+// A press of the left button in the middle of a control.
+inline void ClickControl(HWND hDlg, int id)
+{
+    RECT r;
+    ChildClientRect(hDlg, id, &r);
+    win16test::Click(hDlg, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A press on one of a scroll bar's square arrow buttons, at its ends.
+inline void ClickBarArrow(HWND hDlg, int scrollId, bool right)
+{
+    RECT r;
+    ChildClientRect(hDlg, scrollId, &r);
+    int half = (r.bottom - r.top) / 2;
+    int x = right ? r.right - 1 - half : r.left + half;
+    win16test::Click(hDlg, x, r.top + half);
+}
 
 class DialogDriver {
 public:

@@ -48,13 +48,6 @@ std::string Repeat(const std::string& piece, int count, const std::string& prefi
     return out;
 }
 
-std::string Text(HWND hDlg, int id)
-{
-    char text[600];
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
-
 std::string Caption(HWND hDlg)
 {
     char text[100];
@@ -75,14 +68,6 @@ bool Checked(HWND hDlg, int id)
 int SelectedDay(HWND hDlg)
 {
     return (int16_t)SendDlgItemMessage(hDlg, IDC_DAY_COMBO, CB_GETCURSEL, 0, 0);
-}
-
-// A press of the left button in the middle of the control, as the user would.
-void ClickControl(HWND hDlg, int id)
-{
-    RECT r;
-    ChildClientRect(hDlg, id, &r);
-    win16test::Click(hDlg, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 void Scroll(HWND hDlg, int scrollId, int code)

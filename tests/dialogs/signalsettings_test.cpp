@@ -27,13 +27,6 @@ const int AutoEraseGroupIds[4] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_VAL
 
 const COLORREF White = RGB(0xFF, 0xFF, 0xFF);
 
-std::string Text(HWND hDlg, int id)
-{
-    char text[64] = "";
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
-
 HWND Bar(HWND hDlg)
 {
     return GetDlgItem(hDlg, IDC_ERASE_SCROLL);
@@ -71,21 +64,9 @@ int GroupEnabled(HWND hDlg)
     return enabled == 4 ? 1 : enabled == 0 ? 0 : -1;
 }
 
-void ClickControl(HWND hDlg, int id)
-{
-    RECT r;
-    ChildClientRect(hDlg, id, &r);
-    win16test::Click(hDlg, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-// A press on one of the bar's square arrow buttons, at its ends.
 void ClickArrow(HWND hDlg, bool right)
 {
-    RECT r;
-    ChildClientRect(hDlg, IDC_ERASE_SCROLL, &r);
-    int half = (r.bottom - r.top) / 2;
-    int x = right ? r.right - 1 - half : r.left + half;
-    win16test::Click(hDlg, x, r.top + half);
+    ClickBarArrow(hDlg, IDC_ERASE_SCROLL, right);
 }
 
 // What the dialog shows inside the sample's frame, in client coordinates.

@@ -16,13 +16,6 @@ namespace {
 
 using Step = DialogDriver::Step;
 
-std::string Text(HWND hDlg, int id)
-{
-    char text[64] = "";
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
-
 HWND Bar(HWND hDlg)
 {
     return GetDlgItem(hDlg, IDC_INTERVAL_SCROLL);
@@ -34,28 +27,9 @@ void Scroll(HWND hDlg, UINT code, WORD position = 0)
     SendMessage(hDlg, WM_HSCROLL, code, MAKELPARAM(position, Bar(hDlg)));
 }
 
-// The centre of a control, in the dialog's client coordinates.
-POINT CentreOf(HWND hDlg, int id)
-{
-    RECT r;
-    ChildClientRect(hDlg, id, &r);
-    return {(int16_t)((r.left + r.right) / 2), (int16_t)((r.top + r.bottom) / 2)};
-}
-
-void ClickControl(HWND hDlg, int id)
-{
-    POINT p = CentreOf(hDlg, id);
-    win16test::Click(hDlg, p.x, p.y);
-}
-
-// A press on one of the bar's square arrow buttons, at its ends.
 void ClickArrow(HWND hDlg, bool right)
 {
-    RECT r;
-    ChildClientRect(hDlg, IDC_INTERVAL_SCROLL, &r);
-    int half = (r.bottom - r.top) / 2;
-    int x = right ? r.right - 1 - half : r.left + half;
-    win16test::Click(hDlg, x, r.top + half);
+    ClickBarArrow(hDlg, IDC_INTERVAL_SCROLL, right);
 }
 
 class TimeoutDialog : public ScheduleTest {
