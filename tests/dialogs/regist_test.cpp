@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
 #include "dialog_driver.h"
 #include "dialogs/regist.h"
 #include "resources/ids.h"
@@ -103,8 +104,7 @@ protected:
         editSlot = 3;
         dropPending = 0;
         dropHandle = 0;
-        setenv("TZ", "UTC", 1);
-        tzset();
+        UseTimeZone("UTC");
         dir = fs::temp_directory_path() / ("regist_test_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -361,8 +361,7 @@ TEST_F(EntryEditor, TheArrowsOfTheRealScrollBarsStepOnceAClick)
 
 TEST_F(EntryEditor, NowTakesTheLocalHourAndMinuteAndLeavesTheDay)
 {
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    UseTimeZone("JST-9");
     win16test::SetLocalNow(1998, 6, 7, 21, 7, 45);
     Put(2, "x", program, 3, 5, 50);
     editMode = 0;

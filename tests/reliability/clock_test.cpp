@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -81,19 +82,13 @@ std::string LocalHourMinute(time_t t)
     return text;
 }
 
-void UseZone(const char* zone)
-{
-    setenv("TZ", zone, 1);
-    tzset();
-}
-
 // Whether the system has the data of a zone: without it the zone is taken
 // as UTC, and its changes do not show.
 bool ZoneKnown(const char* zone)
 {
-    UseZone(zone);
+    UseTimeZone(zone);
     bool known = Local(Utc(2026, 1, 15, 12, 0, 0)).tm_isdst == 0 && Local(Utc(2026, 7, 15, 12, 0, 0)).tm_isdst > 0;
-    UseZone("UTC");
+    UseTimeZone("UTC");
     return known;
 }
 
@@ -105,7 +100,7 @@ protected:
         RegistTable = table;
         ProfileSettings = defaults;
         lastWatchMinute = -1;
-        UseZone("UTC");
+        UseTimeZone("UTC");
         win16test::SetShellLaunches(false);
         win16test::ClearShellLog();
         win16test::ClearModalLog();
@@ -117,7 +112,7 @@ protected:
         win16test::ResetModalHandler();
         win16test::SetShellLaunches(true);
         win16test::UseRealClock();
-        UseZone("UTC");
+        UseTimeZone("UTC");
         RegistTable = nullptr;
     }
 
@@ -219,7 +214,7 @@ TEST_F(Clock, AWeekFiresEveryEntryOnceOnEachOfItsDaysAtEveryIntervalAcrossDaylig
             ADD_FAILURE() << "the system has no time-zone data for " << week.zone << " (Debian's tzdata)";
             continue;
         }
-        UseZone(week.zone);
+        UseTimeZone(week.zone);
         const auto expected = ExpectedFirings(entries, week.start, week.end);
         for (int interval : {1, 5, 30}) {
             SCOPED_TRACE(std::string(week.name) + ", interval " + std::to_string(interval));
@@ -502,7 +497,7 @@ TEST_F(Clock, JumpsFireEveryDueMinuteOnce)
             ADD_FAILURE() << "the system has no time-zone data for " << j.zone << " (Debian's tzdata)";
             continue;
         }
-        UseZone(j.zone);
+        UseTimeZone(j.zone);
         Fill(j.entries);
         lastWatchMinute = -1;
         std::vector<std::string> fired;

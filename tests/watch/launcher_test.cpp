@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -60,8 +61,7 @@ protected:
         memset(table, 0, sizeof table);
         RegistTable = table;
         lastWatchMinute = -1;
-        setenv("TZ", "UTC", 1);
-        tzset();
+        UseTimeZone("UTC");
         win16test::SetShellLaunches(true);
         win16test::ClearShellLog();
         win16test::ClearModalLog();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -45,8 +46,7 @@ protected:
         RegistTable = table;
         ProfileSettings = defaults;
         lastWatchMinute = -1;
-        setenv("TZ", "UTC", 1);
-        tzset();
+        UseTimeZone("UTC");
         win16test::SetShellLaunches(false);
         win16test::ClearShellLog();
         win16test::ClearModalLog();
