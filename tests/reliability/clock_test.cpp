@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../time_zone.h"
+#include "../watch/watch_fixture.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -28,12 +29,6 @@
 namespace {
 
 RegistEntry table[RegistSlotCount];
-const SettingsRecord defaults = ProfileSettings;
-
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 struct Entry {
     const char* title;
@@ -92,29 +87,9 @@ bool ZoneKnown(const char* zone)
     return known;
 }
 
-class Clock : public testing::Test {
+class Clock : public WatchFixture {
 protected:
-    void SetUp() override
-    {
-        hwnd = win16test::CreateTestWindow("CLOCKTEST", PlainProc, 100, 100);
-        RegistTable = table;
-        ProfileSettings = defaults;
-        lastWatchMinute = -1;
-        UseTimeZone("UTC");
-        win16test::SetShellLaunches(false);
-        win16test::ClearShellLog();
-        win16test::ClearModalLog();
-        SetTimer(hwnd, WatchTimer, 5000, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(hwnd);
-        win16test::ResetModalHandler();
-        win16test::SetShellLaunches(true);
-        win16test::UseRealClock();
-        UseTimeZone("UTC");
-        RegistTable = nullptr;
-    }
+    Clock() : WatchFixture(table) {}
 
     // The titles of the programs started since the last call.
     std::vector<std::string> NewlyStarted()
@@ -126,7 +101,6 @@ protected:
         return started;
     }
 
-    HWND hwnd = 0;
     size_t seen = 0;
 };
 
