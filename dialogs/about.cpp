@@ -2,6 +2,7 @@
 // template holds for them are never seen.
 #include "dialogs/about.h"
 
+#include "dialogs/modal.h"
 #include "resources/ids.h"
 #include "shell/app.h"
 
@@ -37,11 +38,7 @@ BOOL ABOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
         EndDialog(hDlg, 1);
         return TRUE;
     case WM_SYSCOMMAND:
-        // The system menu's Close and Alt+F4 take the road of Esc.
-        if (wParam != SC_CLOSE)
-            return FALSE;
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        return CloseAsCancel(hDlg, wParam);
     default:
         return FALSE;
     }
@@ -49,7 +46,5 @@ BOOL ABOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
 
 void RunAboutDialog(HINSTANCE instance, HWND owner)
 {
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)ABOUTWNDPROC, instance);
-    DialogBox(instance, "About", owner, proc);
-    FreeProcInstance((FARPROC)proc);
+    RunModalDialog(instance, "About", owner, ABOUTWNDPROC);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "dialogs/modal.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
@@ -189,13 +190,6 @@ static void Refuse(HWND hDlg, LPCSTR text)
     MessageBox(hDlg, text, AppTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
-static void RefuseMissingFile(HWND hDlg, LPCSTR command)
-{
-    char text[ReadBufferSize + 128];
-    snprintf(text, sizeof text, "ファイル %s が存在しません。\n\nパスおよびファイル名を確認してください。", command);
-    Refuse(hDlg, text);
-}
-
 BOOL StoreRegistEntry(HWND hDlg)
 {
     char text[ReadBufferSize];
@@ -217,7 +211,7 @@ BOOL StoreRegistEntry(HWND hDlg)
         // The whole text is tested, not its stored cut: arguments after the
         // program's name belong in the parameters and fail here.
         if (!FileExists(text)) {
-            RefuseMissingFile(hDlg, text);
+            ReportMissingProgram(hDlg, text);
             return FALSE;
         }
     }
@@ -311,10 +305,7 @@ BOOL REGISTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         return DoCommand(hDlg, wParam);
     case WM_SYSCOMMAND:
-        if (wParam != SC_CLOSE)
-            return FALSE;
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        return CloseAsCancel(hDlg, wParam);
     case WM_HSCROLL:
         StepHourMinute(hDlg, wParam, (HWND)HIWORD(lParam));
         return FALSE;
@@ -332,8 +323,5 @@ int16_t RunRegistDialog(HINSTANCE instance, HWND owner)
     // ends like a dialog that could not be opened.
     if (editSlot < 0 || editSlot >= RegistSlotCount)
         return -1;
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)REGISTWNDPROC, instance);
-    int result = DialogBox(instance, "Regist", owner, proc);
-    FreeProcInstance((FARPROC)proc);
-    return (int16_t)result;
+    return (int16_t)RunModalDialog(instance, "Regist", owner, REGISTWNDPROC);
 }

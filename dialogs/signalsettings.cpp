@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "dialogs/modal.h"
 #include "dialogs/scrollrule.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
@@ -18,12 +19,12 @@ static COLORREF pendingColors[2];    // the text colour [0] and background colou
 
 // The position buttons by position code.  Their identifiers are not in code
 // order; in the template they stand in code order.
-static const int PositionButtons[5] = {
-    IDC_POS_TOPLEFT,      // 0 top left
-    IDC_POS_TOPRIGHT,     // 1 top right
-    IDC_POS_CENTER,       // 2 centre
-    IDC_POS_BOTTOMLEFT,   // 3 bottom left
-    IDC_POS_BOTTOMRIGHT,  // 4 bottom right
+static const int PositionButtons[PositionCount] = {
+    IDC_POS_TOPLEFT,      // PositionTopLeft
+    IDC_POS_TOPRIGHT,     // PositionTopRight
+    IDC_POS_CENTER,       // PositionCentre
+    IDC_POS_BOTTOMLEFT,   // PositionBottomLeft
+    IDC_POS_BOTTOMRIGHT,  // PositionBottomRight
 };
 
 // The controls that are enabled exactly while auto-erase is on, in the order
@@ -75,16 +76,16 @@ void ScrollEraseSeconds(HWND hDlg, UINT scrollCode, WORD position, HWND scrollBa
 
 int16_t GetSelectedPosition(HWND hDlg)
 {
-    for (int16_t code = 0; code < 5; ++code) {
+    for (int16_t code = PositionTopLeft; code < PositionCount; ++code) {
         if (SendDlgItemMessage(hDlg, PositionButtons[code], BM_GETCHECK, 0, 0) == 1)
             return code;
     }
-    return 0;
+    return PositionTopLeft;
 }
 
 void SelectPosition(HWND hDlg, int16_t position)
 {
-    for (int16_t code = 0; code < 5; ++code)
+    for (int16_t code = PositionTopLeft; code < PositionCount; ++code)
         SendDlgItemMessage(hDlg, PositionButtons[code], BM_SETCHECK, code == position ? 1 : 0, 0);
 }
 
@@ -165,31 +166,10 @@ BOOL PickSignalColor(HWND hDlg, int which)
 
 void DrawColorSample(HWND hDlg, HDC hdc)
 {
-    // One pixel in from the frame control's edge, so its frame stays visible
-    // around the sample.
-    RECT rect;
-    ChildClientRect(hDlg, IDC_COLOR_SAMPLE, &rect);
-    rect.left += 1;
-    rect.top += 1;
-    rect.right -= 1;
-    rect.bottom -= 1;
-
-    HBRUSH brush = CreateSolidBrush(pendingColors[1]);
-    HPEN pen = CreatePen(PS_SOLID, 0, pendingColors[1]);
-    HGDIOBJ oldBrush = SelectObject(hdc, brush);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    int oldMode = SetBkMode(hdc, TRANSPARENT);
-    COLORREF oldColor = SetTextColor(hdc, pendingColors[0]);
-
-    Rectangle(hdc, rect.left, rect.top, rect.right, rect.bottom);
-    DrawText(hdc, SampleText, -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-
-    SetTextColor(hdc, oldColor);
-    SetBkMode(hdc, oldMode);
-    SelectObject(hdc, oldPen);
-    SelectObject(hdc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
+    FramedFill fill;
+    BeginFramedFill(hDlg, IDC_COLOR_SAMPLE, hdc, pendingColors[0], pendingColors[1], &fill);
+    DrawText(hdc, SampleText, -1, &fill.inside, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    EndFramedFill(hdc, &fill);
 }
 
 // The whole sample is drawn whatever part of the dialog is being repainted.
@@ -252,11 +232,7 @@ BOOL SETTINGSIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         return SignalSettingsCommand(hDlg, wParam);
     case WM_SYSCOMMAND:
-        // The system menu's Close and Alt+F4 take the road of Cancel.
-        if (wParam != SC_CLOSE)
-            return FALSE;
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        return CloseAsCancel(hDlg, wParam);
     case WM_HSCROLL:
         ScrollEraseSeconds(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam));
         return FALSE;
@@ -267,7 +243,5 @@ BOOL SETTINGSIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RunSignalSettingsDialog(HINSTANCE instance, HWND owner)
 {
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)SETTINGSIGNALWNDPROC, instance);
-    DialogBox(instance, "Setting_Signal", owner, proc);
-    FreeProcInstance((FARPROC)proc);
+    RunModalDialog(instance, "Setting_Signal", owner, SETTINGSIGNALWNDPROC);
 }

@@ -3,6 +3,7 @@
 // Close leave the settings and the profile file as they were.
 #include "dialogs/timeout.h"
 
+#include "dialogs/modal.h"
 #include "dialogs/scrollrule.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
@@ -94,11 +95,7 @@ BOOL SETTINGTIMEOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
         return TimeoutCommand(hDlg, wParam);
     case WM_SYSCOMMAND:
-        // The system menu's Close and Alt+F4 take the road of Cancel.
-        if (wParam != SC_CLOSE)
-            return FALSE;
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        return CloseAsCancel(hDlg, wParam);
     case WM_HSCROLL:
         ScrollInterval(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam));
         return FALSE;
@@ -109,7 +106,5 @@ BOOL SETTINGTIMEOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
 
 void RunTimeoutDialog(HINSTANCE instance, HWND owner)
 {
-    DLGPROC proc = (DLGPROC)MakeProcInstance((FARPROC)SETTINGTIMEOUTWNDPROC, instance);
-    DialogBox(instance, "Setting_Timeout", owner, proc);
-    FreeProcInstance((FARPROC)proc);
+    RunModalDialog(instance, "Setting_Timeout", owner, SETTINGTIMEOUTWNDPROC);
 }

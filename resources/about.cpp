@@ -11,6 +11,6 @@ static const DLGITEMTEMPLATE_DEF items[] = {
 };
 
 const DLGTEMPLATE_DEF AboutTemplate = {
-    "About", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 165, 48,
+    "ABOUT", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 165, 48,
     "バージョン情報", 10, "System", items, (int16_t)(sizeof items / sizeof *items),
 };

@@ -39,6 +39,6 @@ static const DLGITEMTEMPLATE_DEF items[] = {
 };
 
 const DLGTEMPLATE_DEF RegistTemplate = {
-    "Regist", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 193, 144, "",
+    "REGIST", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 193, 144, "",
     10, "System", items, (int16_t)(sizeof items / sizeof *items),
 };

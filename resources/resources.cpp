@@ -11,9 +11,9 @@ static const ICON_DEF* const icons[] = {&AppIcon};
 // Every other control is named by its text or by its label.
 static const SPOKENNAME_DEF spokenNames[] = {
     {"DAWNCALL", IDC_LIST, "登録一覧"},
-    {"Regist", IDC_NOW, "現在時刻"},
-    {"Setting_Timeout", IDC_INTERVAL_SCROLL, "監視間隔"},
-    {"Setting_Signal", IDC_ERASE_SCROLL, "消去時間"},
+    {"REGIST", IDC_NOW, "現在時刻"},
+    {"SETTING_TIMEOUT", IDC_INTERVAL_SCROLL, "監視間隔"},
+    {"SETTING_SIGNAL", IDC_ERASE_SCROLL, "消去時間"},
 };
 
 const RESOURCE_TABLE ModuleResources = {

@@ -1,7 +1,10 @@
 // The program's resources: dialog templates, the menu and the icon, with the
 // identifiers of every control and command.  Each template lives in a source
 // of its own beside this header; resources.cpp lists them all for the
-// platform, which finds them by name.
+// platform, which finds them by name.  Every name is stored upper-case, as
+// a resource compiler stores it; the platform compares names without regard
+// to case, so the program asks for a template by its own spelling
+// ("Setting_Timeout").
 #pragma once
 
 #include "win16/resource.h"

@@ -7,5 +7,5 @@ static const DLGITEMTEMPLATE_DEF items[] = {
 };
 
 const DLGTEMPLATE_DEF SignalTemplate = {
-    "Signal", WS_POPUP | WS_VISIBLE | WS_BORDER | DS_SETFONT, 0, 0, 192, 24, "", 10, "System", items, 1,
+    "SIGNAL", WS_POPUP | WS_VISIBLE | WS_BORDER | DS_SETFONT, 0, 0, 192, 24, "", 10, "System", items, 1,
 };

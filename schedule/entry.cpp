@@ -4,7 +4,7 @@ RegistEntry* RegistTable = nullptr;
 
 SettingsRecord ProfileSettings = {
     5,                     // watchInterval
-    2,                     // signalPosition: centre of the screen
+    PositionCentre,        // signalPosition
     1,                     // autoErase
     3,                     // eraseSeconds
     RGB(0x80, 0x80, 0xFF), // signalTextColor: light blue

@@ -13,6 +13,17 @@
 // time (0 is Sunday), so a day code compares directly with it; 7 is every day.
 enum : int16_t { DaySunday = 0, DaySaturday = 6, DayEveryDay = 7 };
 
+// Position codes of the time-signal window on the screen, as signalPosition
+// keeps them; the settings dialog has one button for each code.
+enum : int16_t {
+    PositionTopLeft = 0,
+    PositionTopRight = 1,
+    PositionCentre = 2,
+    PositionBottomLeft = 3,
+    PositionBottomRight = 4,
+    PositionCount = 5
+};
+
 // Widths of the text fields, each including its terminating 0 byte.
 constexpr int TitleWidth = 48;
 constexpr int PathWidth = 128;
@@ -56,7 +67,7 @@ extern RegistEntry* RegistTable;
 // The user settings, kept and stored as one 80-byte block.
 struct SettingsRecord {
     int16_t watchInterval;       // seconds between watch timer ticks, 1 to 30
-    int16_t signalPosition;      // 0 top left, 1 top right, 2 centre, 3 bottom left, 4 bottom right
+    int16_t signalPosition;      // position code, see above
     int16_t autoErase;           // 1: the time-signal window closes by itself
     int16_t eraseSeconds;        // seconds before it does, 2 to 10
     COLORREF signalTextColor;    // text colour of the time-signal window

@@ -35,8 +35,11 @@ void DluRect(DluBox* rect, int16_t x, int16_t y, int16_t width, int16_t height)
     rect->height = (int16_t)((WORD)(height * baseUnitY) / 8);
 }
 
-// How a control's place is given: all in dialog units, or some in pixels.
-enum Placing { InUnits, InPixels, UnitsWithPixelHeight };
+// How a control's place is given: all in dialog units; in units but with a
+// height in pixels; or in pixels as a rule across the client area, whose
+// width is clientWidth and the control's width more, standing at its y from
+// the client area's top or from the list's top.
+enum Placing { InUnits, UnitsWithPixelHeight, RuleFromTop, RuleFromList };
 
 struct MainControl {
     LPCSTR className;
@@ -63,23 +66,20 @@ static const MainControl MainControls[] = {
     {"button", "▼監視(&S)", IDC_WATCH, BS_DEFPUSHBUTTON, InUnits, 140, 80, 50, 15, false, &hWatchButton},
     {"listbox", "", IDC_LIST, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_DISABLENOSCROLL, InUnits, 8,
      ListTopUnits, 124, 80, true, &hList},
-    {"static", "", -1, SS_BLACKRECT, InPixels, 0, 0, 0, 1, true, nullptr},   // width: clientWidth
-    {"static", "", -1, SS_BLACKRECT, InPixels, 0, -4, 1, 2, true, nullptr},  // y: list top - 4, width: clientWidth + 1
+    {"static", "", -1, SS_BLACKRECT, RuleFromTop, 0, 0, 0, 1, true, nullptr},
+    {"static", "", -1, SS_BLACKRECT, RuleFromList, 0, -4, 1, 2, true, nullptr},
     {"static", "", -1, SS_BLACKRECT, UnitsWithPixelHeight, 142, 75, 46, 2, true, nullptr},
 };
 
-static DluBox PlaceOf(const MainControl& c, int index)
+static DluBox PlaceOf(const MainControl& c)
 {
     DluBox box;
-    if (c.placing == InPixels) {
-        box = DluBox{c.x, c.y, c.width, c.height};
-        if (index == 9)
-            box.width = clientWidth;
-        if (index == 10) {
+    if (c.placing == RuleFromTop || c.placing == RuleFromList) {
+        box = DluBox{c.x, c.y, (int16_t)(clientWidth + c.width), c.height};
+        if (c.placing == RuleFromList) {
             DluBox list;
-            DluRect(&list, 8, ListTopUnits, 124, 80);
-            box.top = (int16_t)(list.top - 4);
-            box.width = (int16_t)(clientWidth + 1);
+            DluRect(&list, 0, ListTopUnits, 0, 0);
+            box.top = (int16_t)(list.top + c.y);
         }
         return box;
     }
@@ -91,10 +91,8 @@ static DluBox PlaceOf(const MainControl& c, int index)
 
 void CreateMainControls(HWND hwnd)
 {
-    const int count = (int)(sizeof MainControls / sizeof *MainControls);
-    for (int i = 0; i < count; ++i) {
-        const MainControl& c = MainControls[i];
-        DluBox box = PlaceOf(c, i);
+    for (const MainControl& c : MainControls) {
+        DluBox box = PlaceOf(c);
         HWND control = CreateWindow(c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, box.left, box.top,
                                     box.width, box.height, hwnd, (HMENU)(WORD)c.id, hInstance, NULL);
         if (c.handle)

@@ -35,6 +35,37 @@ void ChildClientRect(HWND hDlg, int controlId, RECT* rect)
     rect->bottom = bottomRight.y;
 }
 
+void FrameInside(HWND hDlg, int frameId, RECT* rect)
+{
+    ChildClientRect(hDlg, frameId, rect);
+    rect->left += 1;
+    rect->top += 1;
+    rect->right -= 1;
+    rect->bottom -= 1;
+}
+
+void BeginFramedFill(HWND hDlg, int frameId, HDC hdc, COLORREF text, COLORREF back, FramedFill* fill)
+{
+    FrameInside(hDlg, frameId, &fill->inside);
+    fill->brush = CreateSolidBrush(back);
+    fill->pen = CreatePen(PS_SOLID, 0, back);
+    fill->oldBrush = SelectObject(hdc, fill->brush);
+    fill->oldPen = SelectObject(hdc, fill->pen);
+    fill->oldMode = SetBkMode(hdc, TRANSPARENT);
+    fill->oldColor = SetTextColor(hdc, text);
+    Rectangle(hdc, fill->inside.left, fill->inside.top, fill->inside.right, fill->inside.bottom);
+}
+
+void EndFramedFill(HDC hdc, const FramedFill* fill)
+{
+    SetTextColor(hdc, fill->oldColor);
+    SetBkMode(hdc, fill->oldMode);
+    SelectObject(hdc, fill->oldPen);
+    SelectObject(hdc, fill->oldBrush);
+    DeleteObject(fill->pen);
+    DeleteObject(fill->brush);
+}
+
 void SetSignalTitle(HWND hDlg)
 {
     struct tm now;
@@ -57,18 +88,18 @@ void PlaceSignalWindow(HWND hDlg)
     int16_t sh = (int16_t)GetSystemMetrics(SM_CYSCREEN);
     int16_t x = 0, y = 0;
     switch (ProfileSettings.signalPosition) {
-    case 1: x = (int16_t)(sw - w); break;
-    case 2:
+    case PositionTopRight: x = (int16_t)(sw - w); break;
+    case PositionCentre:
         // The exact centre moved toward zero to a multiple of 8.
         x = (int16_t)((int16_t)((int16_t)(sw - w) / 2) / 8 * 8);
         y = (int16_t)((int16_t)((int16_t)(sh - h) / 2) / 8 * 8);
         break;
-    case 3: y = (int16_t)(sh - h); break;
-    case 4:
+    case PositionBottomLeft: y = (int16_t)(sh - h); break;
+    case PositionBottomRight:
         x = (int16_t)(sw - w);
         y = (int16_t)(sh - h);
         break;
-    default: break;
+    default: break;  // top left, and a code outside 0 to 4, stand at 0, 0
     }
     MoveWindow(hDlg, x, y, w, h, TRUE);
     SetSignalTitle(hDlg);
@@ -81,40 +112,24 @@ void PaintSignal(HWND hDlg, HDC hdc)
     int16_t minute = CurrentMinute(&now);
     if (minute == lastPaintMinute)
         return;
-    RECT rect;
-    ChildClientRect(hDlg, IDC_SIGNAL_FRAME, &rect);
-    rect.left += 1;
-    rect.top += 1;
-    rect.right -= 1;
-    rect.bottom -= 1;
     char line[32];
     strftime(line, sizeof line, "<%Y/%m/%d(%a) %H:%M>", &now);
     TEXTMETRIC tm;
     GetTextMetrics(hdc, &tm);
     int16_t th = tm.tmHeight;
+
+    FramedFill fill;
+    BeginFramedFill(hDlg, IDC_SIGNAL_FRAME, hdc, ProfileSettings.signalTextColor, ProfileSettings.signalBackColor,
+                    &fill);
+    RECT rect = fill.inside;
     int16_t gap = (int16_t)(((int16_t)(rect.bottom - rect.top) - 2 * th) / 3);
-
-    HBRUSH brush = CreateSolidBrush(ProfileSettings.signalBackColor);
-    HPEN pen = CreatePen(PS_SOLID, 0, ProfileSettings.signalBackColor);
-    HGDIOBJ oldBrush = SelectObject(hdc, brush);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    int oldMode = SetBkMode(hdc, TRANSPARENT);
-    COLORREF oldColor = SetTextColor(hdc, ProfileSettings.signalTextColor);
-
-    Rectangle(hdc, rect.left, rect.top, rect.right, rect.bottom);
     rect.top += gap;
     DrawText(hdc, line, -1, &rect, DT_SINGLELINE | DT_CENTER);
     rect.top += th + gap;
     char title[TitleWidth + 1];
     CopyField(title, RegistTable[signalSlot].title, TitleWidth);
     DrawText(hdc, title, -1, &rect, DT_SINGLELINE | DT_CENTER);
-
-    SetTextColor(hdc, oldColor);
-    SetBkMode(hdc, oldMode);
-    SelectObject(hdc, oldPen);
-    SelectObject(hdc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
+    EndFramedFill(hdc, &fill);
     lastPaintMinute = minute;
 }
 

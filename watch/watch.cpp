@@ -95,11 +95,13 @@ static BOOL IsDue(const RegistEntry* entry, int16_t weekday, int16_t hour, int16
            entry->minute == minute;
 }
 
-static void ReportMissingProgram(HWND hwnd, LPCSTR command)
+void ReportMissingProgram(HWND owner, LPCSTR command)
 {
-    char text[512];
+    // Room for the editor's whole text of up to 511 bytes and the words
+    // around it, so that no command is cut.
+    char text[512 + 128];
     snprintf(text, sizeof text, "ファイル %s が存在しません。\n\nパスおよびファイル名を確認してください。", command);
-    MessageBox(hwnd, text, AppTitle, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(owner, text, AppTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 static void StartProgram(HWND hwnd, const RegistEntry* entry)

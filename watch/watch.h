@@ -1,7 +1,7 @@
 // The watcher: once a minute, while the main window is minimized, compare
 // every entry with the local clock and start the due ones' programs or show
 // their time signals.  Also the path test used before a program is started
-// or accepted.
+// or accepted, and the message that tells of a missing one.
 #pragma once
 
 #include "win16/win16.h"
@@ -24,3 +24,7 @@ void WatchTick(HWND hwnd);
 // A name without a folder is a command, found where the start finds it
 // (along PATH, then beside the program).
 BOOL FileExists(LPCSTR path);
+
+// Tells the user that the program file of a command does not exist, in a
+// warning box owned by owner that waits for OK.
+void ReportMissingProgram(HWND owner, LPCSTR command);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driver.h"
 #include "dialogs/about.h"
 #include "resources/resources.h"
 #include "signal/signal.h"
@@ -15,32 +16,20 @@
 
 namespace {
 
-std::string Text(HWND hDlg, int id)
-{
-    char text[256] = "";
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
-
 class AboutBox : public testing::Test {
 protected:
     void SetUp() override { win16test::ClearModalLog(); }
     void TearDown() override { win16test::ResetModalHandler(); }
 
-    // Calls act once the box is up; a box still open at the next idle call
-    // is recorded and ended with 0.
-    void Drive(std::function<void(HWND)> act)
+    // Opens the box with opener and calls act once it is up; a box still
+    // open at the next idle turn is recorded in stillOpen and ended with 0.
+    // Returns what opener returns.
+    int Drive(DialogDriver::Step act, const std::function<int()>& opener)
     {
-        stillOpen = false;
-        win16test::SetModalHandler([this, act](const win16test::Modal& m) {
-            if (m.idleCalls == 0) {
-                act(m.hwnd);
-            } else {
-                stillOpen = true;
-                EndDialog(m.hwnd, 0);
-            }
-            return 0;
-        });
+        DialogDriver driver;
+        int result = driver.Run({act}, opener);
+        stillOpen = driver.LeftOpen();
+        return result;
     }
 
     bool stillOpen = false;
@@ -62,13 +51,13 @@ TEST_F(AboutBox, WritesTheVersionLineAndTheCreditLineOverTheTemplates)
     for (const DLGTEMPLATE_DEF* t : {&AboutTemplate, (const DLGTEMPLATE_DEF*)&altered}) {
         std::string version, credit;
         bool okHasFocus = false;
-        Drive([&](HWND h) {
+        auto act = [&](HWND h) {
             version = Text(h, IDC_VERSION_LINE);
             credit = Text(h, IDC_CREDIT_LINE);
             okHasFocus = GetFocus() == GetDlgItem(h, IDOK);
             SendMessage(h, WM_COMMAND, IDOK, 0);
-        });
-        EXPECT_EQ(DialogBoxIndirectParam(0, t, 0, ABOUTWNDPROC, 0), 1);
+        };
+        EXPECT_EQ(Drive(act, [t] { return DialogBoxIndirectParam(0, t, 0, ABOUTWNDPROC, 0); }), 1);
         EXPECT_EQ(version, "ドーンコール Ver.1.10");
         EXPECT_EQ(credit, "毎日の予定をお知らせします");
         EXPECT_TRUE(okHasFocus);
@@ -95,11 +84,7 @@ TEST_F(AboutBox, ClosesEveryWayWithOne)
         const char* name;
         std::function<void(HWND)> act;
     } cases[] = {
-        {"OK button", [](HWND h) {
-             RECT r;
-             ChildClientRect(h, IDOK, &r);
-             win16test::Click(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-         }},
+        {"OK button", [](HWND h) { ClickControl(h, IDOK); }},
         {"Enter", [](HWND h) { win16test::PressKey(h, VK_RETURN); }},
         {"Esc", [](HWND h) { win16test::PressKey(h, VK_ESCAPE); }},
         {"system Close", [](HWND h) { PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
@@ -107,19 +92,18 @@ TEST_F(AboutBox, ClosesEveryWayWithOne)
         {"IDCANCEL", [](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); }},
     };
     for (const Case& c : cases) {
-        Drive(c.act);
-        EXPECT_EQ(DialogBox(0, "About", 0, ABOUTWNDPROC), 1) << c.name;
+        EXPECT_EQ(Drive(c.act, [] { return DialogBox(0, "About", 0, ABOUTWNDPROC); }), 1) << c.name;
         EXPECT_FALSE(stillOpen) << c.name;
     }
 }
 
 TEST_F(AboutBox, OtherCommandsLeaveItOpen)
 {
-    Drive([](HWND h) {
+    auto act = [](HWND h) {
         SendMessage(h, WM_COMMAND, IDC_VERSION_LINE, 0);
         SendMessage(h, WM_COMMAND, 3, 0);
-    });
-    EXPECT_EQ(DialogBox(0, "About", 0, ABOUTWNDPROC), 0);
+    };
+    EXPECT_EQ(Drive(act, [] { return DialogBox(0, "About", 0, ABOUTWNDPROC); }), 0);
     EXPECT_TRUE(stillOpen);
 }
 
@@ -130,15 +114,18 @@ TEST_F(AboutBox, RunnerRunsItsTemplateForTheOwnerAndFreesItsProcedure)
     int instancesBefore = win16::LiveProcInstances();
     int instancesWhileOpen = -1;
     std::string version;
-    Drive([&](HWND h) {
+    auto act = [&](HWND h) {
         instancesWhileOpen = win16::LiveProcInstances();
         version = Text(h, IDC_VERSION_LINE);
         PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    Drive(act, [owner] {
+        RunAboutDialog(0, owner);
+        return 0;
     });
-    RunAboutDialog(0, owner);
     DestroyWindow(owner);
     ASSERT_FALSE(win16test::ModalLog().empty());
-    EXPECT_EQ(win16test::ModalLog().front().templateName, "About");
+    EXPECT_EQ(win16test::ModalLog().front().templateName, "ABOUT");
     EXPECT_EQ(win16test::ModalLog().front().owner, owner);
     EXPECT_EQ(version, "ドーンコール Ver.1.10");
     EXPECT_FALSE(stillOpen);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
+#include "dialog_driver.h"
 #include "dialogs/regist.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
@@ -47,13 +49,6 @@ std::string Repeat(const std::string& piece, int count, const std::string& prefi
     return out;
 }
 
-std::string Text(HWND hDlg, int id)
-{
-    char text[600];
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
-
 std::string Caption(HWND hDlg)
 {
     char text[100];
@@ -74,14 +69,6 @@ bool Checked(HWND hDlg, int id)
 int SelectedDay(HWND hDlg)
 {
     return (int16_t)SendDlgItemMessage(hDlg, IDC_DAY_COMBO, CB_GETCURSEL, 0, 0);
-}
-
-// A press of the left button in the middle of the control, as the user would.
-void ClickControl(HWND hDlg, int id)
-{
-    RECT r;
-    ChildClientRect(hDlg, id, &r);
-    win16test::Click(hDlg, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 void Scroll(HWND hDlg, int scrollId, int code)
@@ -107,7 +94,7 @@ void Put(int slot, const char* title, const std::string& command, int16_t day, i
 
 class EntryEditor : public testing::Test {
 protected:
-    using Step = std::function<void(HWND)>;
+    using Step = DialogDriver::Step;
 
     void SetUp() override
     {
@@ -117,8 +104,7 @@ protected:
         editSlot = 3;
         dropPending = 0;
         dropHandle = 0;
-        setenv("TZ", "UTC", 1);
-        tzset();
+        UseTimeZone("UTC");
         dir = fs::temp_directory_path() / ("regist_test_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -153,38 +139,11 @@ protected:
     // open-file dialog is handed to fileDialog once it is up.
     int16_t Run(std::vector<Step> steps)
     {
-        size_t next = 0;
-        closedByTest = false;
-        win16test::SetModalHandler([&](const Modal& m) -> int {
-            switch (m.kind) {
-            case ModalKind::MessageBox:
-                return IDOK;
-            case ModalKind::OpenFileName:
-                if (m.idleCalls == 0 && fileDialog) {
-                    fileDialog(m);
-                } else {
-                    ADD_FAILURE() << "the open-file dialog was not expected or not answered";
-                    win16test::CancelCommonDialog();
-                }
-                return 0;
-            case ModalKind::DialogBox:
-                if (m.idleCalls > 50) {
-                    ADD_FAILURE() << "the editor did not close";
-                    EndDialog(m.hwnd, -2);
-                } else if (next < steps.size()) {
-                    steps[next++](m.hwnd);
-                } else {
-                    closedByTest = true;
-                    SendMessage(m.hwnd, WM_COMMAND, IDCANCEL, 0);
-                }
-                return 0;
-            default:
-                ADD_FAILURE() << "unexpected modal loop";
-                return IDCANCEL;
-            }
-        });
-        int16_t result = RunRegistDialog(0, owner);
-        win16test::ResetModalHandler();
+        DialogDriver driver(DialogDriver::Leftover::Cancel);
+        driver.messageBoxAnswer = IDOK;
+        driver.fileDialog = fileDialog;
+        int16_t result = (int16_t)driver.Run(steps, [this] { return RunRegistDialog(0, owner); });
+        closedByTest = driver.LeftOpen();
         return result;
     }
 
@@ -233,7 +192,7 @@ TEST_F(EntryEditor, OpensOnAnEmptyEntryForEveryDayToAdd)
             EXPECT_TRUE(Enabled(h, id)) << id;
     }});
     ASSERT_FALSE(win16test::ModalLog().empty());
-    EXPECT_EQ(win16test::ModalLog().front().templateName, "Regist");
+    EXPECT_EQ(win16test::ModalLog().front().templateName, "REGIST");
     EXPECT_FALSE(IsWindow(dialog));
 }
 
@@ -402,8 +361,7 @@ TEST_F(EntryEditor, TheArrowsOfTheRealScrollBarsStepOnceAClick)
 
 TEST_F(EntryEditor, NowTakesTheLocalHourAndMinuteAndLeavesTheDay)
 {
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    UseTimeZone("JST-9");
     win16test::SetLocalNow(1998, 6, 7, 21, 7, 45);
     Put(2, "x", program, 3, 5, 50);
     editMode = 0;

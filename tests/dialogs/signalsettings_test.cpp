@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../schedule/schedule_fixture.h"
+#include "dialog_driver.h"
 #include "dialogs/signalsettings.h"
 #include "resources/ids.h"
 #include "signal/signal.h"
@@ -17,21 +18,14 @@ namespace {
 
 using win16test::Modal;
 using win16test::ModalKind;
-using Step = std::function<void(HWND)>;
+using Step = DialogDriver::Step;
 
 // The position buttons by position code.
-const int PositionIds[5] = {IDC_POS_TOPLEFT, IDC_POS_TOPRIGHT, IDC_POS_CENTER, IDC_POS_BOTTOMLEFT,
-                            IDC_POS_BOTTOMRIGHT};
+const int PositionIds[PositionCount] = {IDC_POS_TOPLEFT, IDC_POS_TOPRIGHT, IDC_POS_CENTER, IDC_POS_BOTTOMLEFT,
+                                       IDC_POS_BOTTOMRIGHT};
 const int AutoEraseGroupIds[4] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_VALUE, IDC_ERASE_SCROLL};
 
 const COLORREF White = RGB(0xFF, 0xFF, 0xFF);
-
-std::string Text(HWND hDlg, int id)
-{
-    char text[64] = "";
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
 
 HWND Bar(HWND hDlg)
 {
@@ -70,21 +64,9 @@ int GroupEnabled(HWND hDlg)
     return enabled == 4 ? 1 : enabled == 0 ? 0 : -1;
 }
 
-void ClickControl(HWND hDlg, int id)
-{
-    RECT r;
-    ChildClientRect(hDlg, id, &r);
-    win16test::Click(hDlg, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-// A press on one of the bar's square arrow buttons, at its ends.
 void ClickArrow(HWND hDlg, bool right)
 {
-    RECT r;
-    ChildClientRect(hDlg, IDC_ERASE_SCROLL, &r);
-    int half = (r.bottom - r.top) / 2;
-    int x = right ? r.right - 1 - half : r.left + half;
-    win16test::Click(hDlg, x, r.top + half);
+    ClickBarArrow(hDlg, IDC_ERASE_SCROLL, right);
 }
 
 // What the dialog shows inside the sample's frame, in client coordinates.
@@ -168,11 +150,7 @@ void ExpectSample(const Sample& s, COLORREF text, COLORREF back, const std::stri
 void Blacken(HWND hDlg)
 {
     RECT r;
-    ChildClientRect(hDlg, IDC_COLOR_SAMPLE, &r);
-    r.left += 1;
-    r.top += 1;
-    r.right -= 1;
-    r.bottom -= 1;
+    FrameInside(hDlg, IDC_COLOR_SAMPLE, &r);
     HDC hdc = GetDC(hDlg);
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
     FillRect(hdc, &r, black);
@@ -186,69 +164,26 @@ protected:
     {
         ScheduleTest::SetUp();
         win16test::UseTemporaryQtSettings();
-        pickers.clear();
-        pickerCalls.clear();
     }
 
-    // Runs the dialog through its runner and takes one step on each call of
-    // its loop's idle handler, so what a step posts is delivered before the
-    // next.  Each colour picker that opens is answered by the next entry of
-    // pickers.  The dialog has to end with the last step; one that stays
-    // open fails the test and is ended here.  Returns whether it ended in
-    // time.
+    // Runs the dialog through its runner, one step on each idle turn of its
+    // loop.  Each colour picker that opens is answered by the next entry of
+    // driver.pickers.  The dialog has to end with the last step; one that
+    // stays open fails the test and is ended here.  Returns whether it ended
+    // in time.
     bool Run(std::vector<Step> steps, HWND owner = 0)
     {
-        bool ended = true;
-        size_t picker = 0;
-        win16test::SetModalHandler([&](const Modal& m) {
-            switch (m.kind) {
-            case ModalKind::DialogBox:
-                if ((size_t)m.idleCalls < steps.size()) {
-                    steps[(size_t)m.idleCalls](m.hwnd);
-                } else {
-                    ended = false;
-                    EndDialog(m.hwnd, 0);
-                }
-                return 0;
-            case ModalKind::ChooseColor:
-                if (m.idleCalls == 0)
-                    pickerCalls.push_back(m);
-                if (m.idleCalls == 0 && picker < pickers.size()) {
-                    pickers[picker++]();
-                } else {
-                    ADD_FAILURE() << "the colour picker stays open";
-                    win16test::CancelCommonDialog();
-                }
-                return 0;
-            default:
-                ADD_FAILURE() << "unexpected message box: " << m.text;
-                return IDCANCEL;
-            }
+        driver.Run(steps, [owner] {
+            RunSignalSettingsDialog(0, owner);
+            return 0;
         });
-        RunSignalSettingsDialog(0, owner);
-        EXPECT_EQ(picker, pickers.size()) << "colour pickers that never opened";
-        return ended;
+        return !driver.LeftOpen();
     }
 
     static void Cancel(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0); }
     static void Ok(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDOK, 0); }
 
-    static std::vector<unsigned char> Stale() { return {'s', 't', 'a', 'l', 'e'}; }
-    static std::string ProfileFile() { return Native(ProfilePath("PFB")); }
-
-    // The profile file's bytes for the memory as it stands.
-    std::vector<unsigned char> ExpectedFile() const
-    {
-        std::vector<unsigned char> file = {'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
-        const unsigned char* rows = (const unsigned char*)table;
-        const unsigned char* settings = (const unsigned char*)&ProfileSettings;
-        file.insert(file.end(), rows, rows + sizeof table);
-        file.insert(file.end(), settings, settings + sizeof ProfileSettings);
-        return file;
-    }
-
-    std::vector<std::function<void()>> pickers;  // answers to the colour pickers, in order
-    std::vector<Modal> pickerCalls;              // the colour pickers as they opened
+    DialogDriver driver;
 };
 
 TEST_F(SignalSettingsDialog, OpensWithTheDefaults)
@@ -333,8 +268,8 @@ TEST_F(SignalSettingsDialog, OpensWithStoredValuesAndOkStoresWhatItShows)
 
 TEST_F(SignalSettingsDialog, EachPositionButtonStandsForItsCode)
 {
-    for (int16_t code = 0; code < 5; ++code) {
-        ProfileSettings.signalPosition = (int16_t)((code + 1) % 5);
+    for (int16_t code = 0; code < PositionCount; ++code) {
+        ProfileSettings.signalPosition = (int16_t)((code + 1) % PositionCount);
         int checkedId = 0;
         EXPECT_TRUE(Run({
             [&](HWND h) { ClickControl(h, PositionIds[code]); },
@@ -498,7 +433,7 @@ TEST_F(SignalSettingsDialog, OnlyOkStoresTheSettingsAndRewritesTheFile)
     for (const Case& c : cases) {
         ProfileSettings = before;
         WriteBytes(ProfileFile(), Stale());
-        pickers = {[&] {
+        driver.pickers = {[&] {
             EXPECT_TRUE(win16test::SetCustomColorInDialog(3, custom));
             EXPECT_TRUE(win16test::ChooseColorValue(picked));
         }};
@@ -546,7 +481,7 @@ TEST_F(SignalSettingsDialog, ThePickerStartsOnTheColourBeingEdited)
             EXPECT_TRUE(act());
         };
     };
-    pickers = {
+    driver.pickers = {
         answer([&] { return win16test::ChooseColorValue(text); }),
         answer([&] { return win16test::ChooseColorValue(back); }),
         answer([] { return win16test::CancelCommonDialog(); }),
@@ -569,8 +504,8 @@ TEST_F(SignalSettingsDialog, ThePickerStartsOnTheColourBeingEdited)
     }));
     std::vector<COLORREF> expected = {before.signalTextColor, before.signalBackColor, text, back};
     EXPECT_EQ(shown, expected);
-    ASSERT_EQ(pickerCalls.size(), 4u);
-    for (const Modal& m : pickerCalls) {
+    ASSERT_EQ(driver.pickerCalls.size(), 4u);
+    for (const Modal& m : driver.pickerCalls) {
         EXPECT_EQ(m.owner, dialog);
         EXPECT_EQ(m.style, CC_RGBINIT);
     }
@@ -585,7 +520,7 @@ TEST_F(SignalSettingsDialog, AnAcceptedColourRedrawsTheSampleAtOnce)
 {
     const COLORREF text = ProfileSettings.signalTextColor, back = ProfileSettings.signalBackColor;
     const COLORREF newText = RGB(0xFF, 0xFF, 0x00);
-    pickers = {
+    driver.pickers = {
         [&] { EXPECT_TRUE(win16test::CancelCommonDialog()); },
         [&] { EXPECT_TRUE(win16test::ChooseColorValue(back)); },
         [&] { EXPECT_TRUE(win16test::ChooseColorValue(newText)); },

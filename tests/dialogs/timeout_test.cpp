@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../schedule/schedule_fixture.h"
+#include "dialog_driver.h"
 #include "dialogs/timeout.h"
 #include "resources/ids.h"
 #include "signal/signal.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-using Step = std::function<void(HWND)>;
-
-std::string Text(HWND hDlg, int id)
-{
-    char text[64] = "";
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    return text;
-}
+using Step = DialogDriver::Step;
 
 HWND Bar(HWND hDlg)
 {
@@ -33,71 +27,27 @@ void Scroll(HWND hDlg, UINT code, WORD position = 0)
     SendMessage(hDlg, WM_HSCROLL, code, MAKELPARAM(position, Bar(hDlg)));
 }
 
-// The centre of a control, in the dialog's client coordinates.
-POINT CentreOf(HWND hDlg, int id)
-{
-    RECT r;
-    ChildClientRect(hDlg, id, &r);
-    return {(int16_t)((r.left + r.right) / 2), (int16_t)((r.top + r.bottom) / 2)};
-}
-
-void ClickControl(HWND hDlg, int id)
-{
-    POINT p = CentreOf(hDlg, id);
-    win16test::Click(hDlg, p.x, p.y);
-}
-
-// A press on one of the bar's square arrow buttons, at its ends.
 void ClickArrow(HWND hDlg, bool right)
 {
-    RECT r;
-    ChildClientRect(hDlg, IDC_INTERVAL_SCROLL, &r);
-    int half = (r.bottom - r.top) / 2;
-    int x = right ? r.right - 1 - half : r.left + half;
-    win16test::Click(hDlg, x, r.top + half);
+    ClickBarArrow(hDlg, IDC_INTERVAL_SCROLL, right);
 }
 
 class TimeoutDialog : public ScheduleTest {
 protected:
-    // Runs the dialog through its runner and takes one step on each call of
-    // its loop's idle handler, so what a step posts is delivered before the
-    // next.  The dialog has to end with the last step; one that stays open
+    // Runs the dialog through its runner, one step on each idle turn of its
+    // loop.  The dialog has to end with the last step; one that stays open
     // fails the test and is ended here.  Returns whether it ended in time.
     bool Run(std::vector<Step> steps, HWND owner = 0)
     {
-        bool ended = true;
-        win16test::SetModalHandler([&](const win16test::Modal& m) {
-            if (m.kind != win16test::ModalKind::DialogBox) {
-                ADD_FAILURE() << "unexpected message box: " << m.text;
-                return IDCANCEL;
-            }
-            if ((size_t)m.idleCalls < steps.size()) {
-                steps[(size_t)m.idleCalls](m.hwnd);
-            } else {
-                ended = false;
-                EndDialog(m.hwnd, 0);
-            }
+        DialogDriver driver;
+        driver.Run(steps, [owner] {
+            RunTimeoutDialog(0, owner);
             return 0;
         });
-        RunTimeoutDialog(0, owner);
-        return ended;
+        return !driver.LeftOpen();
     }
 
     static void Cancel(HWND hDlg) { SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0); }
-
-    static std::vector<unsigned char> Stale() { return {'s', 't', 'a', 'l', 'e'}; }
-    static std::string ProfileFile() { return Native(ProfilePath("PFB")); }
-
-    // The profile file's bytes for the memory as it stands.
-    std::vector<unsigned char> ExpectedFile() const
-    {
-        std::vector<unsigned char> file = {'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
-        const unsigned char* rows = (const unsigned char*)table;
-        const unsigned char* settings = (const unsigned char*)&ProfileSettings;
-        file.insert(file.end(), rows, rows + sizeof table);
-        file.insert(file.end(), settings, settings + sizeof ProfileSettings);
-        return file;
-    }
 };
 
 TEST_F(TimeoutDialog, OpensWithTheStoredIntervalAsItIs)

@@ -241,7 +241,7 @@ protected:
         win16test::SetModalHandler([this](const win16test::Modal& m) {
             if (m.kind == win16test::ModalKind::MessageBox)
                 return IDOK;
-            if (m.kind != win16test::ModalKind::DialogBox || m.templateName != "Signal") {
+            if (m.kind != win16test::ModalKind::DialogBox || m.templateName != "SIGNAL") {
                 ADD_FAILURE() << "unexpected dialog " << m.templateName;
                 EndDialog(m.hwnd, 0);
                 return 0;

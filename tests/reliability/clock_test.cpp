@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
+#include "../watch/watch_fixture.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -27,12 +29,6 @@
 namespace {
 
 RegistEntry table[RegistSlotCount];
-const SettingsRecord defaults = ProfileSettings;
-
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 struct Entry {
     const char* title;
@@ -81,45 +77,19 @@ std::string LocalHourMinute(time_t t)
     return text;
 }
 
-void UseZone(const char* zone)
-{
-    setenv("TZ", zone, 1);
-    tzset();
-}
-
 // Whether the system has the data of a zone: without it the zone is taken
 // as UTC, and its changes do not show.
 bool ZoneKnown(const char* zone)
 {
-    UseZone(zone);
+    UseTimeZone(zone);
     bool known = Local(Utc(2026, 1, 15, 12, 0, 0)).tm_isdst == 0 && Local(Utc(2026, 7, 15, 12, 0, 0)).tm_isdst > 0;
-    UseZone("UTC");
+    UseTimeZone("UTC");
     return known;
 }
 
-class Clock : public testing::Test {
+class Clock : public WatchFixture {
 protected:
-    void SetUp() override
-    {
-        hwnd = win16test::CreateTestWindow("CLOCKTEST", PlainProc, 100, 100);
-        RegistTable = table;
-        ProfileSettings = defaults;
-        lastWatchMinute = -1;
-        UseZone("UTC");
-        win16test::SetShellLaunches(false);
-        win16test::ClearShellLog();
-        win16test::ClearModalLog();
-        SetTimer(hwnd, WatchTimer, 5000, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(hwnd);
-        win16test::ResetModalHandler();
-        win16test::SetShellLaunches(true);
-        win16test::UseRealClock();
-        UseZone("UTC");
-        RegistTable = nullptr;
-    }
+    Clock() : WatchFixture(table) {}
 
     // The titles of the programs started since the last call.
     std::vector<std::string> NewlyStarted()
@@ -131,7 +101,6 @@ protected:
         return started;
     }
 
-    HWND hwnd = 0;
     size_t seen = 0;
 };
 
@@ -219,7 +188,7 @@ TEST_F(Clock, AWeekFiresEveryEntryOnceOnEachOfItsDaysAtEveryIntervalAcrossDaylig
             ADD_FAILURE() << "the system has no time-zone data for " << week.zone << " (Debian's tzdata)";
             continue;
         }
-        UseZone(week.zone);
+        UseTimeZone(week.zone);
         const auto expected = ExpectedFirings(entries, week.start, week.end);
         for (int interval : {1, 5, 30}) {
             SCOPED_TRACE(std::string(week.name) + ", interval " + std::to_string(interval));
@@ -502,7 +471,7 @@ TEST_F(Clock, JumpsFireEveryDueMinuteOnce)
             ADD_FAILURE() << "the system has no time-zone data for " << j.zone << " (Debian's tzdata)";
             continue;
         }
-        UseZone(j.zone);
+        UseTimeZone(j.zone);
         Fill(j.entries);
         lastWatchMinute = -1;
         std::vector<std::string> fired;

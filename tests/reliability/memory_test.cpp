@@ -130,7 +130,7 @@ TEST_F(Memory, OpeningTheAboutBoxAgainAndAgainDoesNotGrow)
     WriteProfile();
     int openings = 0;
     win16test::SetModalHandler([&](const win16test::Modal& m) {
-        EXPECT_EQ(m.templateName, "About");
+        EXPECT_EQ(m.templateName, "ABOUT");
         if (m.idleCalls == 0)
             ++openings;
         SendMessage(m.hwnd, WM_COMMAND, IDOK, 0);

@@ -17,6 +17,21 @@ struct FieldPlace {
 #define PLACE(record, field, offset, width) \
     FieldPlace{#field, offset, width, offsetof(record, field), sizeof(((record*)nullptr)->field)}
 
+// Checks each field's place and width, and that they follow one another
+// without a gap; returns where the last one ends.
+template <size_t N>
+size_t ExpectFieldsInPlace(const FieldPlace (&places)[N])
+{
+    size_t end = 0;
+    for (const FieldPlace& p : places) {
+        EXPECT_EQ(p.offset, p.actualOffset) << p.name;
+        EXPECT_EQ(p.width, p.actualWidth) << p.name;
+        EXPECT_EQ(end, p.actualOffset) << "gap before " << p.name;
+        end = p.actualOffset + p.actualWidth;
+    }
+    return end;
+}
+
 TEST(RecordLayout, EntryFieldsLieWhereTheFileHasThem)
 {
     const FieldPlace places[] = {
@@ -30,13 +45,7 @@ TEST(RecordLayout, EntryFieldsLieWhereTheFileHasThem)
         PLACE(RegistEntry, startMinimized, 438, 2),
         PLACE(RegistEntry, timeSignal, 440, 2),
     };
-    size_t end = 0;
-    for (const FieldPlace& p : places) {
-        EXPECT_EQ(p.offset, p.actualOffset) << p.name;
-        EXPECT_EQ(p.width, p.actualWidth) << p.name;
-        EXPECT_EQ(end, p.actualOffset) << "gap before " << p.name;
-        end = p.actualOffset + p.actualWidth;
-    }
+    size_t end = ExpectFieldsInPlace(places);
     EXPECT_EQ(442u, sizeof(RegistEntry));
     EXPECT_EQ(end, sizeof(RegistEntry));
     EXPECT_EQ(13260, RegistTableBytes);
@@ -53,13 +62,7 @@ TEST(RecordLayout, SettingsFieldsLieWhereTheFileHasThem)
         PLACE(SettingsRecord, signalBackColor, 12, 4),
         PLACE(SettingsRecord, customColors, 16, 64),
     };
-    size_t end = 0;
-    for (const FieldPlace& p : places) {
-        EXPECT_EQ(p.offset, p.actualOffset) << p.name;
-        EXPECT_EQ(p.width, p.actualWidth) << p.name;
-        EXPECT_EQ(end, p.actualOffset) << "gap before " << p.name;
-        end = p.actualOffset + p.actualWidth;
-    }
+    size_t end = ExpectFieldsInPlace(places);
     EXPECT_EQ(80u, sizeof(SettingsRecord));
     EXPECT_EQ(end, sizeof(SettingsRecord));
 }

@@ -46,18 +46,6 @@ protected:
         return std::vector<unsigned char>(p, p + size);
     }
 
-    // The file's expected bytes for the memory as it stands.
-    std::vector<unsigned char> ExpectedFile() const
-    {
-        std::vector<unsigned char> file = Bytes("PROFILE", 8);
-        std::vector<unsigned char> rows = Bytes(table, sizeof table);
-        std::vector<unsigned char> settings = Bytes(&ProfileSettings, sizeof ProfileSettings);
-        file.insert(file.end(), rows.begin(), rows.end());
-        file.insert(file.end(), settings.begin(), settings.end());
-        return file;
-    }
-
-    static std::string ProfileFile() { return Native(ProfilePath("PFB")); }
     // Files that a save left beside the profile.
     static std::vector<std::string> Leftovers() { return ReplacementFiles(); }
 };

@@ -134,6 +134,23 @@ protected:
             RemovePath(file);
     }
 
+    static std::string ProfileFile() { return Native(ProfilePath("PFB")); }
+
+    // A profile file's bytes for the memory as it stands: the magic, the
+    // table, then the settings.
+    std::vector<unsigned char> ExpectedFile() const
+    {
+        std::vector<unsigned char> file(8 + sizeof table + sizeof ProfileSettings);
+        memcpy(file.data(), "PROFILE", 8);
+        memcpy(file.data() + 8, table, sizeof table);
+        memcpy(file.data() + 8 + sizeof table, &ProfileSettings, sizeof ProfileSettings);
+        return file;
+    }
+
+    // Bytes that no save writes: a file holding them shows whether a save
+    // rewrote it.
+    static std::vector<unsigned char> Stale() { return {'s', 't', 'a', 'l', 'e'}; }
+
     // Answers every message box with answer and keeps nothing else.
     static void AnswerMessageBoxes(int answer)
     {

@@ -143,7 +143,7 @@ TEST_F(MainWindow, DropOnTheMinimizedWindowRestoresItAndOpensTheEditorWithThePat
     bool restored = false;
     std::string caption, command;
     win16test::SetModalHandler([&](const win16test::Modal& m) {
-        if (m.kind == win16test::ModalKind::DialogBox && m.templateName == "Regist") {
+        if (m.kind == win16test::ModalKind::DialogBox && m.templateName == "REGIST") {
             restored = !IsIconic(hMainWnd);
             caption = Text(m.hwnd);
             char text[256] = "";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../time_zone.h"
 #include "dialogs/regist.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
@@ -34,8 +35,7 @@ public:
         win16test::ClearShellLog();
         win16test::SetShellLaunches(false);
         win16test::SetScreenSize(1024, 768);
-        setenv("TZ", "UTC", 1);
-        tzset();
+        UseTimeZone("UTC");
     }
     void TearDown() override
     {

@@ -28,8 +28,8 @@ TEST_F(TextFit, EveryButtonAndLabelShowsItsWholeText)
         UINT command;
         const char* templateName;
     } cases[] = {
-        {"the About box", IDM_ABOUT, "About"},
-        {"the entry editor", IDC_ADD, "Regist"},
+        {"the About box", IDM_ABOUT, "ABOUT"},
+        {"the entry editor", IDC_ADD, "REGIST"},
         {"the watch-interval dialog", IDM_INTERVAL, "SETTING_TIMEOUT"},
         {"the time-signal settings", IDM_SIGNAL, "SETTING_SIGNAL"},
     };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "../time_zone.h"
 #include "resources/ids.h"
 #include "schedule/entry.h"
 #include "signal/signal.h"
@@ -25,8 +26,7 @@ protected:
         ProfileSettings = defaults;
         strcpy(table[4].title, "朝の会");
         table[4].timeSignal = 1;
-        setenv("TZ", "UTC", 1);
-        tzset();
+        UseTimeZone("UTC");
         win16test::SetLocalNow(1998, 6, 7, 7, 30, 10);
         win16test::SetScreenSize(640, 480);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "watch_fixture.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -22,11 +23,6 @@ namespace {
 
 RegistEntry table[RegistSlotCount];
 
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 std::vector<std::string> Lines(const fs::path& path)
 {
     std::ifstream in(path);
@@ -37,10 +33,13 @@ std::vector<std::string> Lines(const fs::path& path)
 }
 
 // Paths here are ASCII, so that they read the same in CP932.
-class WatchLauncher : public testing::Test {
+class WatchLauncher : public WatchFixture {
 protected:
+    WatchLauncher() : WatchFixture(table, true) {}
+
     void SetUp() override
     {
+        WatchFixture::SetUp();
         std::string pattern = (fs::temp_directory_path() / "dawncall-launcher-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = fs::canonical(pattern);
@@ -55,30 +54,15 @@ protected:
         launcher = root / "recorder.desktop";
         std::ofstream(launcher) << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
                                 << " %F\n";
-
-        hwnd = win16test::CreateTestWindow("WATCHLAUNCHER", PlainProc, 100, 100);
-        memset(table, 0, sizeof table);
-        RegistTable = table;
-        lastWatchMinute = -1;
-        setenv("TZ", "UTC", 1);
-        tzset();
-        win16test::SetShellLaunches(true);
-        win16test::ClearShellLog();
-        win16test::ClearModalLog();
-        SetTimer(hwnd, WatchTimer, 5000, nullptr);
     }
 
     void TearDown() override
     {
-        DestroyWindow(hwnd);
-        win16test::ResetModalHandler();
-        win16test::UseRealClock();
-        RegistTable = nullptr;
+        WatchFixture::TearDown();
         fs::remove_all(root);
     }
 
     fs::path root, work, launcher;
-    HWND hwnd = 0;
 };
 
 TEST_F(WatchLauncher, DueEntryStartsTheLaunchersProgramWithItsFiles)

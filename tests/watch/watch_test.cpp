@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "watch_fixture.h"
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "watch/watch.h"
@@ -14,12 +15,6 @@
 namespace {
 
 RegistEntry table[RegistSlotCount];
-const SettingsRecord defaults = ProfileSettings;
-
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 void Put(int slot, const char* title, int16_t day, int16_t hour, int16_t minute, const char* command,
          int16_t timeSignal = 0)
@@ -36,30 +31,9 @@ void Put(int slot, const char* title, int16_t day, int16_t hour, int16_t minute,
     e.timeSignal = timeSignal;
 }
 
-class Watch : public testing::Test {
+class Watch : public WatchFixture {
 protected:
-    void SetUp() override
-    {
-        hwnd = win16test::CreateTestWindow("WATCHTEST", PlainProc, 100, 100);
-        memset(table, 0, sizeof table);
-        RegistTable = table;
-        ProfileSettings = defaults;
-        lastWatchMinute = -1;
-        setenv("TZ", "UTC", 1);
-        tzset();
-        win16test::SetShellLaunches(false);
-        win16test::ClearShellLog();
-        win16test::ClearModalLog();
-        SetTimer(hwnd, WatchTimer, 5000, nullptr);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(hwnd);
-        win16test::ResetModalHandler();
-        win16test::SetShellLaunches(true);
-        win16test::UseRealClock();
-        RegistTable = nullptr;
-    }
+    Watch() : WatchFixture(table) {}
 
     std::vector<std::string> Started() const
     {
@@ -68,8 +42,6 @@ protected:
             out.push_back(r.file + " " + r.params);
         return out;
     }
-
-    HWND hwnd = 0;
 };
 
 // 2026-12-16 is a Wednesday.
@@ -142,7 +114,7 @@ TEST_F(Watch, DueEntriesRunInSlotOrderWithTheTimeReadOnceAndTheTimerStopped)
     bool timerStopped = false;
     size_t startedBeforeSignalClosed = 0;
     win16test::SetModalHandler([&](const win16test::Modal& m) {
-        if (m.kind == win16test::ModalKind::DialogBox && m.templateName == "Signal") {
+        if (m.kind == win16test::ModalKind::DialogBox && m.templateName == "SIGNAL") {
             timerStopped = !win16test::TimerRunning(hwnd, WatchTimer);
             startedBeforeSignalClosed = win16test::ShellLog().size();
             // The user closes the signal two minutes later.
