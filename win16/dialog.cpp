@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/controls/control.h"
 #include "win16/dialog_impl.h"
 #include "win16/gdi.h"
 #include "win16/gdi_qt.h"
@@ -20,6 +21,7 @@
 #include "win16/message_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "win16/gdi_qt.h"
 #include "win16/handles.h"
+#include "win16/icon_impl.h"
 #include "win16/resource.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"

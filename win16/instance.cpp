@@ -40,7 +40,9 @@
 #include <string>
 
 #include "win16/app.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
+#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 

@@ -14,6 +14,7 @@
 #include "win16/gdi_qt.h"
 #include "win16/handles.h"
 #include "win16/kernel.h"
+#include "win16/menu_impl.h"
 #include "win16/message.h"
 #include "win16/resource.h"
 #include "win16/window.h"

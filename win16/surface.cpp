@@ -23,18 +23,21 @@
 
 #include "win16/dialog.h"
 #include "win16/codec.h"
+#include "win16/dialog_impl.h"
 #include "win16/gdi.h"
 #include "win16/gdi_qt.h"
+#include "win16/icon_impl.h"
+#include "win16/menu_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"
+#include "win16/surface_impl.h"
+#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
-
-void TrackQtFocus(QWidget* now);
-
 namespace {
 
 std::vector<std::string> LocalFiles(const QMimeData* mime)

@@ -11,15 +11,19 @@
 #include <string>
 
 #include "win16/codec.h"
+#include "win16/controls/control.h"
 #include "win16/dialog_impl.h"
 #include "win16/dialog.h"
 #include "win16/gdi.h"
 #include "win16/gdi_qt.h"
 #include "win16/handles.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
 #include "win16/resource.h"
+#include "win16/surface_impl.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
 namespace {

@@ -12,9 +12,13 @@
 #include <QWidget>
 
 #include "win16/hooks.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
+#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
 namespace {

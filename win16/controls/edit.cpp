@@ -34,6 +34,7 @@
 #include "win16/controls/control.h"
 #include "win16/dialog.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {
