@@ -183,7 +183,6 @@ QStyle* SharedMenuBarStyle()
 QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent)
 {
     auto* bar = new QMenuBar(parent);
-    bar->setObjectName("win16.menubar");
     bar->setNativeMenuBar(false);
     bar->setFont(gdi::SystemFont());
     bar->setFixedHeight(GetSystemMetrics(SM_CYMENU));

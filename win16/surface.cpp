@@ -431,8 +431,8 @@ void CreateWindowWidgets(WindowRecord* w, int x, int y, int width, int height)
             frame->setWindowIcon(IconOf(w->icon));
         w->frame = frame;
         if (w->menu) {
-            QWidget* bar = CreateMenuBar(hwnd, w->menu, frame);
-            bar->setGeometry(0, 0, 0, GetSystemMetrics(SM_CYMENU));
+            w->menuBar = CreateMenuBar(hwnd, w->menu, frame);
+            w->menuBar->setGeometry(0, 0, 0, GetSystemMetrics(SM_CYMENU));
         }
         auto* surface = new SurfaceWidget(hwnd, frame, InitialColor(w));
         w->client = surface;
@@ -440,8 +440,8 @@ void CreateWindowWidgets(WindowRecord* w, int x, int y, int width, int height)
         if (x == CW_USEDEFAULT)
             x = y = 0;
         MoveWindow(hwnd, x, y, width, height, FALSE);
-        if (w->menu)
-            frame->findChild<QWidget*>("win16.menubar")->setFixedWidth(std::max(frame->width(), 1));
+        if (w->menuBar)
+            w->menuBar->setFixedWidth(std::max(frame->width(), 1));
     } else {
         WindowRecord* parent = Wnd(w->parent);
         auto* surface = new SurfaceWidget(hwnd, parent->client, InitialColor(w));

@@ -48,6 +48,7 @@ struct WindowRecord {
     QPointer<QWidget> frame;
     QPointer<QWidget> client;
     SurfaceWidget* surface = nullptr;
+    QPointer<QWidget> menuBar;  // a top-level window's menu, above its client
 
     QRegion update;         // the region still to be painted (client coordinates)
     bool erase = false;     // WM_ERASEBKGND still due for the update region
