@@ -361,15 +361,10 @@ HINSTANCE LoadLibrary(LPCSTR name)
     if (!SystemPath(name, native))
         return 2;
     void* module = nullptr;
-    if (native.find('/') == std::string::npos) {
-        char exe[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n > 0) {
-            exe[n] = '\0';
-            std::string besideExe = FolderOf(exe) + "/" + native;
-            if (access(besideExe.c_str(), F_OK) == 0)
-                module = dlopen(besideExe.c_str(), RTLD_NOW | RTLD_LOCAL);
-        }
+    if (native.find('/') == std::string::npos && !win16::ModulePath().empty()) {
+        std::string besideExe = FolderOf(win16::ModulePath()) + "/" + native;
+        if (access(besideExe.c_str(), F_OK) == 0)
+            module = dlopen(besideExe.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (module == nullptr)
         module = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
