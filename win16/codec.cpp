@@ -131,6 +131,12 @@ std::string Cp932ToUtf8(std::string_view cp932)
     return out;
 }
 
+bool Cp932ToSystem(LPCSTR cp932, std::string& out)
+{
+    out = Cp932ToUtf8(cp932 ? cp932 : "");
+    return out.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
 bool Utf8ToCp932(std::string_view utf8, std::string& out)
 {
     out.clear();

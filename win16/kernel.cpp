@@ -26,10 +26,7 @@ namespace {
 // A CP932 path as the operating system wants it; false when it cannot be.
 bool SystemPath(LPCSTR path, std::string& out)
 {
-    if (path == nullptr || *path == '\0')
-        return false;
-    out = win16::Cp932ToUtf8(path);
-    return out.find("\xEF\xBF\xBD") == std::string::npos;
+    return path != nullptr && *path != '\0' && win16::Cp932ToSystem(path, out);
 }
 
 // The file that a CP932 path names for this user: in the user's own store

@@ -106,14 +106,6 @@ bool IsDefaultVerb(LPCSTR operation)
     return *operation == '\0';
 }
 
-// A CP932 text (NULL meaning empty) for the operating system; false when it
-// holds a byte that is no character.
-bool SystemText(LPCSTR text, std::string& out)
-{
-    out = win16::Cp932ToUtf8(text ? text : "");
-    return out.find("\xEF\xBF\xBD") == std::string::npos;
-}
-
 // The program runs in its start directory, so a relative path must be made
 // absolute here, against the current directory it was found in.
 std::string Absolute(const std::string& path)
@@ -547,11 +539,11 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     std::string path, params, dir;
     if (file == nullptr || *file == '\0')
         return Refuse(fileNotFound, "no program is named");
-    if (!SystemText(file, path))
+    if (!win16::Cp932ToSystem(file, path))
         return Refuse(fileNotFound, "its name holds bytes that are no Japanese (CP932) text");
-    if (!SystemText(parameters, params))
+    if (!win16::Cp932ToSystem(parameters, params))
         return Refuse(fileNotFound, "the parameters hold bytes that are no Japanese (CP932) text");
-    if (!SystemText(directory, dir))
+    if (!win16::Cp932ToSystem(directory, dir))
         return Refuse(fileNotFound, "the start directory holds bytes that are no Japanese (CP932) text");
 
     struct stat st;

@@ -45,6 +45,8 @@ protected:
 
 TEST_F(FileExistsTest, OnlyAnExistingFileAsNamed)
 {
+    // What a byte that is no character would turn into, were it let through.
+    Touch(folder + "/odd\xEF\xBF\xBD");
     struct Case {
         std::string name;  // CP932, relative to the folder
         BOOL expected;
@@ -57,6 +59,7 @@ TEST_F(FileExistsTest, OnlyAnExistingFileAsNamed)
         {"/tool -x", FALSE},       // arguments after the program's name
         {"/tool/", FALSE},
         {"/予定.txt", FALSE},
+        {"/odd\xFF", FALSE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FileExists((folder + c.name).c_str())) << c.name;
