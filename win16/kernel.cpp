@@ -404,11 +404,6 @@ int lstrlen(LPCSTR s)
     return s ? (int)strlen(s) : 0;
 }
 
-int lstrcmp(LPCSTR a, LPCSTR b)
-{
-    return strcmp(a, b);
-}
-
 int wvsprintf(LPSTR buffer, LPCSTR format, va_list args)
 {
     int n = vsnprintf(buffer, 1024, format, args);

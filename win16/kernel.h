@@ -92,7 +92,6 @@ void FreeLibrary(HINSTANCE library);
 // Strings.
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 int lstrlen(LPCSTR s);
-int lstrcmp(LPCSTR a, LPCSTR b);
 // Formats like the platform's wsprintf: at most 1024 bytes including the 0.
 int wsprintf(LPSTR buffer, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 int wvsprintf(LPSTR buffer, LPCSTR format, va_list args);

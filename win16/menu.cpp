@@ -204,12 +204,6 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name)
     return BuildLevel(def, &pos);
 }
 
-HMENU GetMenu(HWND hwnd)
-{
-    WindowRecord* w = Wnd(hwnd);
-    return w ? w->menu : 0;
-}
-
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 {
     WindowRecord* w = Wnd(hwnd);
@@ -266,13 +260,4 @@ UINT GetMenuItemID(HMENU menu, int position)
     if (item == nullptr || (item->flags & MF_POPUP))
         return (UINT)-1;
     return (item->flags & MF_SEPARATOR) ? 0 : item->id;
-}
-
-int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
-{
-    MenuItem* found = ItemOf(menu, item, flags);
-    if (found == nullptr || size <= 0)
-        return 0;
-    Cp932CopyCut(buffer, found->text.c_str(), size - 1);
-    return lstrlen(buffer);
 }

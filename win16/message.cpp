@@ -254,12 +254,6 @@ LRESULT DispatchMessage(const MSG* msg)
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-void WaitMessage()
-{
-    MSG msg;
-    NextMessage(&msg, 0, 0, 0, false, true);
-}
-
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC proc = WindowProcOf(hwnd);

@@ -175,19 +175,6 @@ BOOL RegisterClass(const WNDCLASS* wc)
     return TRUE;
 }
 
-BOOL UnregisterClass(LPCSTR className, HINSTANCE)
-{
-    std::string name = Upper(className);
-    auto it = Classes().find(name);
-    if (it == Classes().end() || it->second.create != nullptr)
-        return FALSE;
-    for (auto& [h, r] : Records().Items())
-        if (r.className == name && !r.destroying)
-            return FALSE;
-    Classes().erase(it);
-    return TRUE;
-}
-
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param)
 {
@@ -296,14 +283,6 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName)
         return h;
     }
     return FindRemoteWindow(className, windowName);
-}
-
-HWND GetParent(HWND hwnd)
-{
-    WindowRecord* w = Wnd(hwnd);
-    if (w == nullptr)
-        return 0;
-    return w->parent ? w->parent : w->owner;
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -319,17 +319,6 @@ HWND GetActiveWindow()
     return IsWindow(activeHwnd) ? activeHwnd : 0;
 }
 
-BOOL BringWindowToTop(HWND hwnd)
-{
-    if (ActivateRemote(hwnd))
-        return TRUE;
-    WindowRecord* w = Wnd(TopLevelOf(hwnd));
-    if (w == nullptr)
-        return FALSE;
-    Activate(w);
-    return TRUE;
-}
-
 void GetClientRect(HWND hwnd, RECT* rect)
 {
     *rect = RECT{0, 0, 0, 0};
