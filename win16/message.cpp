@@ -13,7 +13,7 @@
 #include "win16/dialog.h"
 #include "win16/window.h"
 #include "win16/message_impl.h"
-#include "win16/surface_impl.h"
+#include "win16/paint_impl.h"
 #include "win16/window_impl.h"
 
 namespace win16 {

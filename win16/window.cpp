@@ -20,6 +20,7 @@
 #include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
+#include "win16/paint_impl.h"
 #include "win16/resource.h"
 #include "win16/surface_impl.h"
 #include "win16/window_impl.h"

@@ -14,7 +14,7 @@
 #include "win16/hooks.h"
 #include "win16/instance_impl.h"
 #include "win16/message.h"
-#include "win16/surface_impl.h"
+#include "win16/paint_impl.h"
 #include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"

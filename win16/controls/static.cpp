@@ -14,6 +14,7 @@
 #include "win16/gdi_qt.h"
 #include "win16/icon_impl.h"
 #include "win16/message.h"
+#include "win16/paint_impl.h"
 #include "win16/surface_impl.h"
 #include "win16/window.h"
 
