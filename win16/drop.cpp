@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/handles.h"
+#include "win16/handles_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
-#include "win16/msgbox.h"
+#include "win16/msgbox_impl.h"
 #include "win16/shell_impl.h"
 #include "win16/window_impl.h"
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "win16/gdi_qt.h"
-#include "win16/handles.h"
+#include "win16/gdi_impl.h"
+#include "win16/handles_impl.h"
 #include "win16/icon_impl.h"
 #include "win16/resource.h"
 #include "win16/window.h"

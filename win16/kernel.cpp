@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "win16/app.h"
+#include "win16/app_impl.h"
 #include "win16/codec.h"
-#include "win16/handles.h"
-#include "win16/hooks.h"
-#include "win16/userstore.h"
+#include "win16/handles_impl.h"
+#include "win16/hooks_impl.h"
+#include "win16/userstore_impl.h"
 #include "win16/kernel_impl.h"
-#include "win16/search.h"
+#include "win16/search_impl.h"
 
 namespace {
 

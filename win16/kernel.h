@@ -27,9 +27,9 @@
 // OpenFile opens regular files only, and never waits in the open itself.  A
 // file it creates is readable and writable by its owner alone.  Files
 // beside an executable that the user may not write beside are kept in the
-// user's own folder instead (see userstore.h).  With OF_EXIST a name
+// user's own folder instead (see userstore_impl.h).  With OF_EXIST a name
 // without a '/' is a command, looked for where ShellExecute looks for it
-// (search.h); info then names the file found.
+// (search_impl.h); info then names the file found.
 HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
 UINT _lread(HFILE file, void* buffer, UINT bytes);
 UINT _lwrite(HFILE file, const void* buffer, UINT bytes);

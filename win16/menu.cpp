@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/gdi_qt.h"
-#include "win16/handles.h"
+#include "win16/gdi_impl.h"
+#include "win16/handles_impl.h"
 #include "win16/kernel.h"
 #include "win16/menu_impl.h"
 #include "win16/message.h"

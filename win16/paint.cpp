@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 #include "win16/message.h"
 #include "win16/paint_impl.h"
 #include "win16/surface_impl.h"

@@ -37,12 +37,12 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/environment.h"
-#include "win16/gio.h"
-#include "win16/hooks.h"
-#include "win16/search.h"
-#include "win16/shellwords.h"
-#include "win16/showstate.h"
+#include "win16/environment_impl.h"
+#include "win16/gio_impl.h"
+#include "win16/hooks_impl.h"
+#include "win16/search_impl.h"
+#include "win16/shellwords_impl.h"
+#include "win16/showstate_impl.h"
 
 extern char** environ;
 

@@ -21,7 +21,7 @@
 #include "win16/codec.h"
 #include "win16/dialog_impl.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 #include "win16/icon_impl.h"
 #include "win16/input_impl.h"
 #include "win16/menu_impl.h"

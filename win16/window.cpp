@@ -11,12 +11,12 @@
 #include <string>
 
 #include "win16/codec.h"
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/dialog.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
-#include "win16/handles.h"
+#include "win16/gdi_impl.h"
+#include "win16/handles_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"

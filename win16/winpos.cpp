@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/paint_impl.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "watch/watch.h"
-#include "win16/environment.h"
+#include "win16/environment_impl.h"
 #include "win16/win16.h"
 
 namespace {
