@@ -40,6 +40,10 @@ bool Cp932ToSystem(LPCSTR cp932, std::string& out);
 // rest converts normally.
 bool Utf8ToCp932(std::string_view utf8, std::string& out);
 
+// Length in bytes of the UTF-8 sequence that starts with lead, or 1 for a
+// byte that cannot start one.
+size_t Utf8SequenceLength(unsigned char lead);
+
 // The first character of utf8 that CP932 cannot write, as UTF-8, or an
 // empty string when it can write them all.
 std::string FirstUnwritable(std::string_view utf8);

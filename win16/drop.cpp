@@ -36,17 +36,6 @@ win16::HandleTable<Drop>& Drops()
 // Marks a character that CP932 cannot write; it is no CP932 character itself.
 const char unwritable = '\xFF';
 
-size_t Utf8SequenceLength(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 // Converts character by character, so that a marker stands exactly where a
 // character could not be written and a '?' of the name stays a '?'.
 std::string DropPath(const std::string& utf8)
@@ -55,7 +44,7 @@ std::string DropPath(const std::string& utf8)
     std::string piece;
     size_t i = 0;
     while (i < utf8.size()) {
-        size_t len = Utf8SequenceLength((unsigned char)utf8[i]);
+        size_t len = win16::Utf8SequenceLength((unsigned char)utf8[i]);
         if (len > utf8.size() - i)
             len = utf8.size() - i;
         if (win16::Utf8ToCp932(std::string_view(utf8).substr(i, len), piece))
