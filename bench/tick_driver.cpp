@@ -29,7 +29,7 @@
 #include "bench/driver.h"
 
 #include "shell/mainwnd.h"
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 
 namespace {
 

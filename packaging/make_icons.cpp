@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "win16/app.h"
+#include "win16/app_impl.h"
+#include "win16/icon_impl.h"
 #include "win16/resource.h"
 #include "win16/win16.h"
 #include "win16/window_impl.h"

@@ -1,4 +1,4 @@
-#include "win16/accessible.h"
+#include "win16/accessible_impl.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/resource.h"
 #include "win16/window_impl.h"

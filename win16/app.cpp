@@ -1,4 +1,4 @@
-#include "win16/app.h"
+#include "win16/app_impl.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -7,9 +7,9 @@
 
 #include <clocale>
 
-#include "win16/accessible.h"
+#include "win16/accessible_impl.h"
 #include "win16/clock.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 
 namespace win16 {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/message_impl.h"
 
 namespace {

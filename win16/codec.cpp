@@ -92,8 +92,8 @@ bool ConvertPiece(iconv_t cd, const char* in, size_t inLen, std::string& out)
     return true;
 }
 
-// Length in bytes of the UTF-8 sequence that starts with lead, or 1 for a
-// byte that cannot start one.
+}  // namespace
+
 size_t Utf8SequenceLength(unsigned char lead)
 {
     if (lead < 0x80)
@@ -106,8 +106,6 @@ size_t Utf8SequenceLength(unsigned char lead)
         return 4;
     return 1;
 }
-
-}  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
@@ -129,6 +127,12 @@ std::string Cp932ToUtf8(std::string_view cp932)
         i += len;
     }
     return out;
+}
+
+bool Cp932ToSystem(LPCSTR cp932, std::string& out)
+{
+    out = Cp932ToUtf8(cp932 ? cp932 : "");
+    return out.find("\xEF\xBF\xBD") == std::string::npos;
 }
 
 bool Utf8ToCp932(std::string_view utf8, std::string& out)

@@ -30,10 +30,19 @@ namespace win16 {
 // never spoils its neighbours.
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// A CP932 text (NULL meaning empty) for the operating system, as UTF-8;
+// false when it holds a byte or pair that is no character, which must never
+// name a file or reach a program as if it were U+FFFD.
+bool Cp932ToSystem(LPCSTR cp932, std::string& out);
+
 // UTF-8 to CP932.  Returns false when some character has no CP932 form (or
 // the input is not valid UTF-8); such a character becomes '?' in out and the
 // rest converts normally.
 bool Utf8ToCp932(std::string_view utf8, std::string& out);
+
+// Length in bytes of the UTF-8 sequence that starts with lead, or 1 for a
+// byte that cannot start one.
+size_t Utf8SequenceLength(unsigned char lead);
 
 // The first character of utf8 that CP932 cannot write, as UTF-8, or an
 // empty string when it can write them all.

@@ -25,10 +25,10 @@
 
 #include "win16/codec.h"
 #include "win16/dialog.h"
-#include "win16/gdi_qt.h"
-#include "win16/hooks.h"
+#include "win16/gdi_impl.h"
+#include "win16/hooks_impl.h"
 #include "win16/message_impl.h"
-#include "win16/msgbox.h"
+#include "win16/msgbox_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 

@@ -12,14 +12,16 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
-#include "win16/hooks.h"
+#include "win16/gdi_impl.h"
+#include "win16/hooks_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
 namespace {
@@ -307,16 +309,6 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
     }
 }
 
-void MapDialogRect(HWND, RECT* rect)
-{
-    DWORD base = GetDialogBaseUnits();
-    int bx = LOWORD(base), by = HIWORD(base);
-    rect->left = (int16_t)Px(rect->left, bx, 4);
-    rect->right = (int16_t)Px(rect->right, bx, 4);
-    rect->top = (int16_t)Px(rect->top, by, 8);
-    rect->bottom = (int16_t)Px(rect->bottom, by, 8);
-}
-
 HWND GetDlgItem(HWND dialog, int id)
 {
     for (HWND h : ChildrenOf(dialog))
@@ -345,16 +337,6 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size)
         return 0;
     }
     return GetWindowText(control, buffer, size);
-}
-
-void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
-{
-    char text[16];
-    if (isSigned)
-        snprintf(text, sizeof text, "%d", (int)(int16_t)value);
-    else
-        snprintf(text, sizeof text, "%u", (unsigned)value);
-    SetDlgItemText(dialog, id, text);
 }
 
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)

@@ -1,6 +1,8 @@
 // The dialog manager's state of one dialog window.
 #pragma once
 
+#include <QColor>
+
 #include "win16/types.h"
 
 namespace win16 {
@@ -15,5 +17,8 @@ struct DialogData {
 
 // The live procedure instances, for tests of the order of calls.
 int LiveProcInstances();
+
+// The background colour a dialog paints.
+QColor DialogBackground();
 
 }  // namespace win16

@@ -1,15 +1,23 @@
-// Dropped files: the HDROP that WM_DROPFILES carries, a list of CP932 paths
-// and the point of the drop.
+// Dropped files: which windows take drops, a drop from a file manager on a
+// window's surface, and the HDROP that WM_DROPFILES carries, a list of CP932
+// paths and the point of the drop.
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
 
 #include <string>
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/handles.h"
+#include "win16/handles_impl.h"
+#include "win16/message.h"
 #include "win16/shell.h"
-#include "win16/msgbox.h"
+#include "win16/msgbox_impl.h"
 #include "win16/shell_impl.h"
+#include "win16/window_impl.h"
 
 namespace {
 
@@ -28,17 +36,6 @@ win16::HandleTable<Drop>& Drops()
 // Marks a character that CP932 cannot write; it is no CP932 character itself.
 const char unwritable = '\xFF';
 
-size_t Utf8SequenceLength(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 // Converts character by character, so that a marker stands exactly where a
 // character could not be written and a '?' of the name stays a '?'.
 std::string DropPath(const std::string& utf8)
@@ -47,7 +44,7 @@ std::string DropPath(const std::string& utf8)
     std::string piece;
     size_t i = 0;
     while (i < utf8.size()) {
-        size_t len = Utf8SequenceLength((unsigned char)utf8[i]);
+        size_t len = win16::Utf8SequenceLength((unsigned char)utf8[i]);
         if (len > utf8.size() - i)
             len = utf8.size() - i;
         if (win16::Utf8ToCp932(std::string_view(utf8).substr(i, len), piece))
@@ -57,6 +54,17 @@ std::string DropPath(const std::string& utf8)
         i += len;
     }
     return out;
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* mime)
+{
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    return paths;
 }
 
 }  // namespace
@@ -89,7 +97,39 @@ bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
     return false;
 }
 
+void EnterDrag(QDragEnterEvent* e)
+{
+    if (!LocalFiles(e->mimeData()).empty())
+        e->acceptProposedAction();
+}
+
+void DeliverDrop(HWND target, QDropEvent* e)
+{
+    std::vector<std::string> paths = LocalFiles(e->mimeData());
+    if (paths.empty())
+        return;
+    if (RefuseDrop(target, paths)) {
+        e->ignore();
+        return;
+    }
+    QPoint at = e->position().toPoint();
+    HDROP drop = CreateDrop(paths, POINT{(int16_t)at.x(), (int16_t)at.y()});
+    if (drop == 0)
+        return;
+    e->acceptProposedAction();
+    if (!PostMessage(target, WM_DROPFILES, drop, 0))
+        DragFinish(drop);
+}
+
 }  // namespace win16::shell
+
+void DragAcceptFiles(HWND hwnd, BOOL accept)
+{
+    win16::WindowRecord* w = win16::Wnd(hwnd);
+    if (w == nullptr || !w->client)
+        return;
+    w->client->setAcceptDrops(accept != 0);
+}
 
 UINT DragQueryFile(HDROP hDrop, UINT index, LPSTR buffer, UINT size)
 {

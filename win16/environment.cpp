@@ -1,4 +1,4 @@
-#include "win16/environment.h"
+#include "win16/environment_impl.h"
 
 #include <vector>
 

@@ -17,8 +17,8 @@
 
 #include "win16/codec.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
-#include "win16/handles.h"
+#include "win16/gdi_impl.h"
+#include "win16/handles_impl.h"
 
 namespace win16::gdi {
 

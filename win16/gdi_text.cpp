@@ -12,7 +12,7 @@
 #include <climits>
 #include <vector>
 
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 
 namespace win16::gdi {
 

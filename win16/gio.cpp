@@ -1,4 +1,4 @@
-#include "win16/gio.h"
+#include "win16/gio_impl.h"
 
 #include <dlfcn.h>
 

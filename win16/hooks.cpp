@@ -1,4 +1,4 @@
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 
 namespace win16::hooks {
 namespace {

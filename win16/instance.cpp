@@ -39,8 +39,10 @@
 #include <map>
 #include <string>
 
-#include "win16/app.h"
+#include "win16/app_impl.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
+#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 

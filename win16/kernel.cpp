@@ -13,23 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "win16/app.h"
+#include "win16/app_impl.h"
 #include "win16/codec.h"
-#include "win16/handles.h"
-#include "win16/hooks.h"
-#include "win16/userstore.h"
+#include "win16/handles_impl.h"
+#include "win16/hooks_impl.h"
+#include "win16/userstore_impl.h"
 #include "win16/kernel_impl.h"
-#include "win16/search.h"
+#include "win16/search_impl.h"
 
 namespace {
 
 // A CP932 path as the operating system wants it; false when it cannot be.
 bool SystemPath(LPCSTR path, std::string& out)
 {
-    if (path == nullptr || *path == '\0')
-        return false;
-    out = win16::Cp932ToUtf8(path);
-    return out.find("\xEF\xBF\xBD") == std::string::npos;
+    return path != nullptr && *path != '\0' && win16::Cp932ToSystem(path, out);
 }
 
 // The file that a CP932 path names for this user: in the user's own store
@@ -361,15 +358,10 @@ HINSTANCE LoadLibrary(LPCSTR name)
     if (!SystemPath(name, native))
         return 2;
     void* module = nullptr;
-    if (native.find('/') == std::string::npos) {
-        char exe[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n > 0) {
-            exe[n] = '\0';
-            std::string besideExe = FolderOf(exe) + "/" + native;
-            if (access(besideExe.c_str(), F_OK) == 0)
-                module = dlopen(besideExe.c_str(), RTLD_NOW | RTLD_LOCAL);
-        }
+    if (native.find('/') == std::string::npos && !win16::ModulePath().empty()) {
+        std::string besideExe = FolderOf(win16::ModulePath()) + "/" + native;
+        if (access(besideExe.c_str(), F_OK) == 0)
+            module = dlopen(besideExe.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (module == nullptr)
         module = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -410,11 +402,6 @@ LPSTR lstrcpy(LPSTR dst, LPCSTR src)
 int lstrlen(LPCSTR s)
 {
     return s ? (int)strlen(s) : 0;
-}
-
-int lstrcmp(LPCSTR a, LPCSTR b)
-{
-    return strcmp(a, b);
 }
 
 int wvsprintf(LPSTR buffer, LPCSTR format, va_list args)

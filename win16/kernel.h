@@ -27,9 +27,9 @@
 // OpenFile opens regular files only, and never waits in the open itself.  A
 // file it creates is readable and writable by its owner alone.  Files
 // beside an executable that the user may not write beside are kept in the
-// user's own folder instead (see userstore.h).  With OF_EXIST a name
+// user's own folder instead (see userstore_impl.h).  With OF_EXIST a name
 // without a '/' is a command, looked for where ShellExecute looks for it
-// (search.h); info then names the file found.
+// (search_impl.h); info then names the file found.
 HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
 UINT _lread(HFILE file, void* buffer, UINT bytes);
 UINT _lwrite(HFILE file, const void* buffer, UINT bytes);
@@ -92,7 +92,6 @@ void FreeLibrary(HINSTANCE library);
 // Strings.
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 int lstrlen(LPCSTR s);
-int lstrcmp(LPCSTR a, LPCSTR b);
 // Formats like the platform's wsprintf: at most 1024 bytes including the 0.
 int wsprintf(LPSTR buffer, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 int wvsprintf(LPSTR buffer, LPCSTR format, va_list args);

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "win16/types.h"
-#include "win16/userstore.h"
+#include "win16/userstore_impl.h"
 
 namespace win16 {
 
 // A CP932 path as the operating system wants it; false when it cannot be.
 bool NativeFilePath(LPCSTR path, std::string& out);
 // The same, pointed at the file this user's file services use for it (see
-// userstore.h); and, after creating that file failed with error, at the
+// userstore_impl.h); and, after creating that file failed with error, at the
 // user's own store when the executable's folder refused the new file.
 bool PlacedFilePath(LPCSTR path, userstore::Use use, std::string& out);
 bool DivertFilePath(int error, std::string& native);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "win16/app.h"
+#include "win16/app_impl.h"
 #include "win16/win16.h"
 
 #ifndef DAWNCALL_VERSION

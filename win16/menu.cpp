@@ -4,18 +4,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOption>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/gdi_qt.h"
-#include "win16/handles.h"
+#include "win16/gdi_impl.h"
+#include "win16/handles_impl.h"
 #include "win16/kernel.h"
+#include "win16/menu_impl.h"
 #include "win16/message.h"
 #include "win16/resource.h"
 #include "win16/window.h"
@@ -142,32 +141,6 @@ void AddItems(QWidget* target, HWND hwnd, HMENU menu)
     }
 }
 
-struct Icon {
-    QIcon icon;
-};
-
-HandleTable<Icon>& Icons()
-{
-    static HandleTable<Icon> table;
-    return table;
-}
-
-QIcon IconFromResource(const ICON_DEF* def)
-{
-    QImage image(def->width, def->height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    std::string palette = def->palette ? def->palette : "";
-    for (int y = 0; y < def->height; ++y) {
-        const char* row = def->rows[y];
-        for (int x = 0; x < def->width && row[x]; ++x) {
-            size_t k = palette.find(row[x]);
-            if (k != std::string::npos)
-                image.setPixelColor(x, y, gdi::ToQColor(def->colors[k]));
-        }
-    }
-    return QIcon(QPixmap::fromImage(image));
-}
-
 // The original menu bar is one 16-pixel text line with a little room: Qt's
 // default margins and item padding would not fit its items into that height.
 // A proxy style rather than a style sheet, which would make Qt build its
@@ -210,19 +183,12 @@ QStyle* SharedMenuBarStyle()
 QWidget* CreateMenuBar(HWND hwnd, HMENU menu, QWidget* parent)
 {
     auto* bar = new QMenuBar(parent);
-    bar->setObjectName("win16.menubar");
     bar->setNativeMenuBar(false);
     bar->setFont(gdi::SystemFont());
     bar->setFixedHeight(GetSystemMetrics(SM_CYMENU));
     bar->setStyle(SharedMenuBarStyle());
     AddItems(bar, hwnd, menu);
     return bar;
-}
-
-QIcon IconOf(HICON icon)
-{
-    Icon* i = Icons().Find(icon);
-    return i ? i->icon : QIcon();
 }
 
 }  // namespace win16
@@ -236,12 +202,6 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name)
         return 0;
     int pos = 0;
     return BuildLevel(def, &pos);
-}
-
-HMENU GetMenu(HWND hwnd)
-{
-    WindowRecord* w = Wnd(hwnd);
-    return w ? w->menu : 0;
 }
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)
@@ -300,40 +260,4 @@ UINT GetMenuItemID(HMENU menu, int position)
     if (item == nullptr || (item->flags & MF_POPUP))
         return (UINT)-1;
     return (item->flags & MF_SEPARATOR) ? 0 : item->id;
-}
-
-int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
-{
-    MenuItem* found = ItemOf(menu, item, flags);
-    if (found == nullptr || size <= 0)
-        return 0;
-    Cp932CopyCut(buffer, found->text.c_str(), size - 1);
-    return lstrlen(buffer);
-}
-
-HICON LoadIcon(HINSTANCE, LPCSTR name)
-{
-    // A resource is loaded once: every later call for it, by whatever
-    // spelling of its name, gets the same handle, as on the original
-    // platform, where a program does not free the icons it loads.  The
-    // desktop's standard icons are kept by number.
-    static std::map<const void*, HICON> loaded;
-    const void* key = name;
-    const ICON_DEF* def = nullptr;
-    if (!IS_INTRESOURCE(name)) {
-        def = FindIconResource(name);
-        if (def == nullptr)
-            return 0;
-        key = def;
-    }
-    HICON& icon = loaded[key];
-    if (icon == 0)
-        icon = Icons().Add(Icon{def ? IconFromResource(def) : QIcon()});
-    return icon;
-}
-
-HCURSOR LoadCursor(HINSTANCE, LPCSTR)
-{
-    // Every window shows the desktop's standard arrow.
-    return 1;
 }

@@ -13,6 +13,7 @@
 #include "win16/dialog.h"
 #include "win16/window.h"
 #include "win16/message_impl.h"
+#include "win16/paint_impl.h"
 #include "win16/window_impl.h"
 
 namespace win16 {
@@ -251,12 +252,6 @@ LRESULT DispatchMessage(const MSG* msg)
     if (msg->message == WM_PAINT && !WindowNeedsPaint(msg->hwnd))
         return 0;
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-void WaitMessage()
-{
-    MSG msg;
-    NextMessage(&msg, 0, 0, 0, false, true);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/types.h"
 
 namespace win16 {

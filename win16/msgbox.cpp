@@ -5,7 +5,7 @@
 // text wraps.  Qt's own message box puts its buttons at the right and
 // sizes itself by its style; this one is laid out by the layer, and only
 // the icons are Qt's standard pixmaps.
-#include "win16/msgbox.h"
+#include "win16/msgbox_impl.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,8 +18,8 @@
 
 #include "win16/codec.h"
 #include "win16/dialog.h"
-#include "win16/gdi_qt.h"
-#include "win16/hooks.h"
+#include "win16/gdi_impl.h"
+#include "win16/hooks_impl.h"
 #include "win16/message_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"

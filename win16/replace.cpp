@@ -16,7 +16,7 @@
 #include <string>
 
 #include "win16/codec.h"
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/kernel.h"
 #include "win16/kernel_impl.h"
 

@@ -1,11 +1,11 @@
-#include "win16/search.h"
+#include "win16/search_impl.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "win16/app.h"
-#include "win16/environment.h"
+#include "win16/app_impl.h"
+#include "win16/environment_impl.h"
 
 namespace win16 {
 

@@ -37,12 +37,12 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/environment.h"
-#include "win16/gio.h"
-#include "win16/hooks.h"
-#include "win16/search.h"
-#include "win16/shellwords.h"
-#include "win16/showstate.h"
+#include "win16/environment_impl.h"
+#include "win16/gio_impl.h"
+#include "win16/hooks_impl.h"
+#include "win16/search_impl.h"
+#include "win16/shellwords_impl.h"
+#include "win16/showstate_impl.h"
 
 extern char** environ;
 
@@ -104,14 +104,6 @@ bool IsDefaultVerb(LPCSTR operation)
             return false;
     }
     return *operation == '\0';
-}
-
-// A CP932 text (NULL meaning empty) for the operating system; false when it
-// holds a byte that is no character.
-bool SystemText(LPCSTR text, std::string& out)
-{
-    out = win16::Cp932ToUtf8(text ? text : "");
-    return out.find("\xEF\xBF\xBD") == std::string::npos;
 }
 
 // The program runs in its start directory, so a relative path must be made
@@ -547,11 +539,11 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     std::string path, params, dir;
     if (file == nullptr || *file == '\0')
         return Refuse(fileNotFound, "no program is named");
-    if (!SystemText(file, path))
+    if (!win16::Cp932ToSystem(file, path))
         return Refuse(fileNotFound, "its name holds bytes that are no Japanese (CP932) text");
-    if (!SystemText(parameters, params))
+    if (!win16::Cp932ToSystem(parameters, params))
         return Refuse(fileNotFound, "the parameters hold bytes that are no Japanese (CP932) text");
-    if (!SystemText(directory, dir))
+    if (!win16::Cp932ToSystem(directory, dir))
         return Refuse(fileNotFound, "the start directory holds bytes that are no Japanese (CP932) text");
 
     struct stat st;

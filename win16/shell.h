@@ -6,7 +6,7 @@
 //
 //   - A file named without a '/' is a command: it is looked for along the
 //     user's PATH, then in the program's own folder, the same way as the
-//     existence test of OpenFile's OF_EXIST looks for it (see search.h).  A
+//     existence test of OpenFile's OF_EXIST looks for it (see search_impl.h).  A
 //     name with a '/' names that file.
 //   - A regular file that we may execute is started directly.  parameters
 //     are split into words as a POSIX shell splits them (blanks separate
@@ -42,7 +42,7 @@
 //     directory, or in the current directory when directory is NULL or
 //     empty.
 //   - Every program gets the user's environment as the scheduler received
-//     it (environment.h), nothing that the layer set for itself.
+//     it (environment_impl.h), nothing that the layer set for itself.
 //   - A started program is detached from the scheduler: it runs in a session
 //     of its own with its input from /dev/null, inherits no file descriptor
 //     beyond 0, 1 and 2, and is never left behind as a zombie.  ShellExecute
@@ -50,7 +50,7 @@
 //   - SW_SHOWMINIMIZED (and SW_MINIMIZE, SW_SHOWMINNOACTIVE): no program can
 //     be told how to show its first window, but on X11 the window manager
 //     is asked to iconify the first one that the program, or a process it
-//     started, shows within a few seconds (showstate.h).  Every other show
+//     started, shows within a few seconds (showstate_impl.h).  Every other show
 //     state starts the program as it shows itself.
 //   - owner is not used; nothing is ever reported to the user.  A start
 //     that fails writes one line to standard error, which the desktop keeps

@@ -1,12 +1,15 @@
-// The shell's side of a drop, for the windows service: it turns the files of
-// a real drop into the HDROP that WM_DROPFILES carries.  Layer-internal; the
-// program never includes this header.
+// The shell's side of a drop (drop.cpp), for the windows' surfaces: it turns
+// the files of a real drop into the HDROP that WM_DROPFILES carries.
+// Layer-internal; the program never includes this header.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "win16/types.h"
+
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace win16::shell {
 
@@ -25,5 +28,11 @@ HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where);
 // the window hears of it; once the desktop's drop is over, the user is told
 // which character it is, in a box over target.  True when refused.
 bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths);
+
+// A drag over a window that takes drops: accepted when it brings files.
+void EnterDrag(QDragEnterEvent* e);
+// A drop on target: WM_DROPFILES posted to it with a new drop, unless the
+// drop is refused (RefuseDrop) or brings no files.
+void DeliverDrop(HWND target, QDropEvent* e);
 
 }  // namespace win16::shell

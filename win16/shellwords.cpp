@@ -1,4 +1,4 @@
-#include "win16/shellwords.h"
+#include "win16/shellwords_impl.h"
 
 namespace win16 {
 

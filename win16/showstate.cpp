@@ -1,4 +1,4 @@
-#include "win16/showstate.h"
+#include "win16/showstate_impl.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>

@@ -35,6 +35,7 @@
 #include "win16/codec.h"
 #include "win16/dialog.h"
 #include "win16/message.h"
+#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 

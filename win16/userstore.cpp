@@ -1,4 +1,4 @@
-#include "win16/userstore.h"
+#include "win16/userstore_impl.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

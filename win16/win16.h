@@ -1,20 +1,51 @@
 // The platform layer: the Win16-style services that the program calls,
 // implemented over Qt 6 Widgets and POSIX.  The program includes only this
-// header (and the C/C++ standard library).
+// header and resource.h (and the C/C++ standard library).
 //
-// One header and one source per service:
-//   types.h     data types, handles, constants
+// The services the program sees, one header each, and the sources behind
+// them:
+//   types.h     data types, handles, constants, messages, styles
 //   codec.h     CP932 text: the double-byte helper and the conversions
-//   kernel.h    files, module name, memory, libraries, strings
-//   message.h   message queue, loops, timers
+//               (codec.cpp)
+//   kernel.h    files, module name, memory, libraries, strings (kernel.cpp;
+//               the replacement files of a whole save in replace.cpp)
+//   message.h   message queue, loops, timers (message.cpp)
 //   clock.h     the clocks beside the wall clock; wake-ups and clock changes
-//   window.h    classes, windows, geometry, focus, menus
-//   dialog.h    dialog templates, modal dialogs, message boxes
-//   controls.h  control messages beyond the window's own
-//   gdi.h       device contexts, brushes, pens, text
-//   shell.h     starting programs, dropped files
-//   commdlg.h   open-file and colour dialogs
-//   scrollbar.h scroll bar ranges and positions
+//               (clock.cpp)
+//   window.h    classes, windows and the default procedure (window.cpp);
+//               geometry, activation, focus and system metrics (winpos.cpp);
+//               device contexts of windows and update regions (paint.cpp);
+//               icons and the cursor (icon.cpp); menus (menu.cpp)
+//   dialog.h    dialog templates, modal dialogs (dialog.cpp), message boxes
+//               (msgbox.cpp)
+//   gdi.h       device contexts, brushes, pens (gdi.cpp), text (gdi_text.cpp)
+//   shell.h     starting programs (shell.cpp), dropped files (drop.cpp)
+//   commdlg.h   open-file and colour dialogs (commdlg.cpp)
+//   scrollbar.h scroll bar ranges and positions (controls/scrollbar.cpp)
+//   resource.h  dialog templates, menus and icons as data (resource.cpp)
+//
+// The layer's own parts, which the program never sees:
+//   surface.cpp      the Qt widgets of windows: frames and client surfaces
+//   input.cpp        Qt's keys and mouse turned into messages
+//   trayicon.cpp     minimizing, with a tray icon where the desktop has none
+//   instance.cpp     one instance per profile file; the other one's window
+//   accessible.cpp   roles and names of windows for screen readers
+//   controls/        the predefined controls, one file each, with their
+//                    shared parts in control.cpp
+//   app.cpp          Qt's application object, the instance handles
+//   main.cpp         main(): options, the display, then WinMain
+//   userstore.cpp    the user's own copies of the files of a program folder
+//                    that is not the user's to write
+//   search.cpp       a program named without a folder, found along PATH
+//   shellwords.cpp   parameters split into arguments as a shell splits words
+//   showstate.cpp    a started program shown minimized on X11
+//   environment.cpp  the environment as the scheduler received it
+//   gio.cpp          GIO, loaded on first use, for desktop launchers
+//   hooks.cpp        the seams through which in-process tests answer what
+//                    the layer would show to a person
+//   testing/         the tests' support: clocks, hooks, answers, grabs
+// Their headers, and those of the internals that the services share among
+// themselves, end in _impl.h; testing/'s headers are the tests' own.
 // Start reading at message.h and window.h: they hold the model that the
 // others build on.
 #pragma once

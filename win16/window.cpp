@@ -11,15 +11,20 @@
 #include <string>
 
 #include "win16/codec.h"
+#include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/dialog.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
-#include "win16/handles.h"
+#include "win16/gdi_impl.h"
+#include "win16/handles_impl.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
+#include "win16/paint_impl.h"
 #include "win16/resource.h"
+#include "win16/surface_impl.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
 namespace {
@@ -171,19 +176,6 @@ BOOL RegisterClass(const WNDCLASS* wc)
     return TRUE;
 }
 
-BOOL UnregisterClass(LPCSTR className, HINSTANCE)
-{
-    std::string name = Upper(className);
-    auto it = Classes().find(name);
-    if (it == Classes().end() || it->second.create != nullptr)
-        return FALSE;
-    for (auto& [h, r] : Records().Items())
-        if (r.className == name && !r.destroying)
-            return FALSE;
-    Classes().erase(it);
-    return TRUE;
-}
-
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param)
 {
@@ -292,14 +284,6 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName)
         return h;
     }
     return FindRemoteWindow(className, windowName);
-}
-
-HWND GetParent(HWND hwnd)
-{
-    WindowRecord* w = Wnd(hwnd);
-    if (w == nullptr)
-        return 0;
-    return w->parent ? w->parent : w->owner;
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

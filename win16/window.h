@@ -31,7 +31,6 @@ struct CREATESTRUCT {
 };
 
 BOOL RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
@@ -50,8 +49,6 @@ HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
-BOOL BringWindowToTop(HWND hwnd);
-HWND GetParent(HWND hwnd);
 
 void GetWindowRect(HWND hwnd, RECT* rect);
 void GetClientRect(HWND hwnd, RECT* rect);
@@ -82,16 +79,11 @@ int GetSystemMetrics(int index);
 // Low word: pixels per 4 horizontal dialog units; high word: per 8 vertical.
 DWORD GetDialogBaseUnits();
 
-// The state of a key at the time of the message being handled.
-int16_t GetKeyState(int virtualKey);
-
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
-HMENU GetMenu(HWND hwnd);
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
-int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);

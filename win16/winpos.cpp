@@ -11,10 +11,14 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
+#include "win16/paint_impl.h"
+#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
+#include "win16/winpos_impl.h"
 
 namespace win16 {
 namespace {
@@ -313,17 +317,6 @@ HWND SetActiveWindow(HWND hwnd)
 HWND GetActiveWindow()
 {
     return IsWindow(activeHwnd) ? activeHwnd : 0;
-}
-
-BOOL BringWindowToTop(HWND hwnd)
-{
-    if (ActivateRemote(hwnd))
-        return TRUE;
-    WindowRecord* w = Wnd(TopLevelOf(hwnd));
-    if (w == nullptr)
-        return FALSE;
-    Activate(w);
-    return TRUE;
 }
 
 void GetClientRect(HWND hwnd, RECT* rect)

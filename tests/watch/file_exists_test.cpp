@@ -10,7 +10,7 @@
 #include <string>
 
 #include "watch/watch.h"
-#include "win16/environment.h"
+#include "win16/environment_impl.h"
 #include "win16/win16.h"
 
 namespace {
@@ -45,6 +45,8 @@ protected:
 
 TEST_F(FileExistsTest, OnlyAnExistingFileAsNamed)
 {
+    // What a byte that is no character would turn into, were it let through.
+    Touch(folder + "/odd\xEF\xBF\xBD");
     struct Case {
         std::string name;  // CP932, relative to the folder
         BOOL expected;
@@ -57,6 +59,7 @@ TEST_F(FileExistsTest, OnlyAnExistingFileAsNamed)
         {"/tool -x", FALSE},       // arguments after the program's name
         {"/tool/", FALSE},
         {"/予定.txt", FALSE},
+        {"/odd\xFF", FALSE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FileExists((folder + c.name).c_str())) << c.name;

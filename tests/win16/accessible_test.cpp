@@ -11,7 +11,7 @@
 #include <string>
 
 #include "resources/ids.h"
-#include "win16/accessible.h"
+#include "win16/accessible_impl.h"
 #include "win16/testing/win16test.h"
 #include "win16/window_impl.h"
 

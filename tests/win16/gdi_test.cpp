@@ -11,7 +11,7 @@
 
 #include "win16/codec.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "win16/gdi_qt.h"
-#include "win16/msgbox.h"
+#include "win16/gdi_impl.h"
+#include "win16/msgbox_impl.h"
 #include "win16/testing/win16test.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/environment.h"
-#include "win16/hooks.h"
+#include "win16/environment_impl.h"
+#include "win16/hooks_impl.h"
 #include "win16/shell.h"
 
 namespace shelltest {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/kernel.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"

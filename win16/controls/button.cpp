@@ -18,10 +18,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {

@@ -20,8 +20,9 @@
 #include <string>
 
 #include "win16/codec.h"
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {

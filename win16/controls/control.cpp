@@ -1,11 +1,11 @@
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 
 #include <QApplication>
 #include <QPalette>
 
 #include "win16/codec.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 #include "win16/message.h"
 #include "win16/window.h"
 

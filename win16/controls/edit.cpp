@@ -31,9 +31,10 @@
 #include <string>
 
 #include "win16/codec.h"
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/dialog.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {

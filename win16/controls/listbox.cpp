@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {

@@ -23,8 +23,9 @@
 
 #include <algorithm>
 
-#include "win16/controls/control.h"
+#include "win16/controls/control_impl.h"
 #include "win16/message.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {

@@ -8,11 +8,14 @@
 #include <QShortcut>
 #include <QWidget>
 
-#include "win16/accessible.h"
-#include "win16/controls/control.h"
+#include "win16/accessible_impl.h"
+#include "win16/controls/control_impl.h"
 #include "win16/gdi.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
+#include "win16/icon_impl.h"
 #include "win16/message.h"
+#include "win16/paint_impl.h"
+#include "win16/surface_impl.h"
 #include "win16/window.h"
 
 namespace win16::controls {

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "win16/clock.h"
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/testing/win16test.h"
 
 namespace {

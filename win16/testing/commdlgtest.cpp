@@ -20,7 +20,7 @@
 #include <cstdlib>
 
 #include "win16/codec.h"
-#include "win16/gdi_qt.h"
+#include "win16/gdi_impl.h"
 
 namespace win16test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "win16/app.h"
-#include "win16/hooks.h"
+#include "win16/app_impl.h"
+#include "win16/hooks_impl.h"
 #include "win16/message_impl.h"
 #include "win16/testing/win16test.h"
 

@@ -2,8 +2,8 @@
 // controls lay them out.
 #include <cstdio>
 
-#include "win16/controls/control.h"
-#include "win16/gdi_qt.h"
+#include "win16/controls/control_impl.h"
+#include "win16/gdi_impl.h"
 #include "win16/testing/win16test.h"
 #include "win16/window_impl.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "win16/hooks.h"
+#include "win16/hooks_impl.h"
 #include "win16/testing/commdlgtest.h"
 #include "win16/win16.h"
 

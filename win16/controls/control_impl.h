@@ -16,6 +16,15 @@
 #include "win16/types.h"
 #include "win16/window_impl.h"
 
+namespace win16 {
+
+// Registers the predefined control classes on first use.
+void EnsurePredefinedClasses();
+// What WM_CTLCOLOR gives when nobody colours the control.
+LRESULT DefaultControlColor(HDC hdc, UINT type);
+
+}  // namespace win16
+
 namespace win16::controls {
 
 // The colours of a control as its parent decides them in WM_CTLCOLOR.

@@ -1,0 +1,24 @@
+// The Qt widgets behind the windows (surface.cpp).  Layer-internal.
+#pragma once
+
+#include "win16/types.h"
+
+class QImage;
+class QWidget;
+
+namespace win16 {
+
+class SurfaceWidget;
+struct WindowRecord;
+
+// Creates the Qt side of a window record: a top-level frame or a child
+// surface.  Predefined controls make their own widget instead and call
+// AttachControlWidget.
+void CreateWindowWidgets(WindowRecord* w, int x, int y, int width, int height);
+void AttachControlWidget(WindowRecord* w, QWidget* widget, int x, int y, int width, int height);
+
+// The image that keeps what the program drew on a surface, at the screen's
+// device pixel ratio.
+QImage& SurfaceImage(SurfaceWidget* surface);
+
+}  // namespace win16

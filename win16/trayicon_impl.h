@@ -1,0 +1,15 @@
+// Minimizing a top-level window (trayicon.cpp), standing in with a tray
+// icon where the desktop does not iconify it.  Layer-internal.
+#pragma once
+
+namespace win16 {
+
+struct WindowRecord;
+
+// EndStandIn takes the icon away again before the window is shown or
+// hidden.
+void MinimizeTopLevel(WindowRecord* w);
+bool StandsIn(const WindowRecord* w);
+void EndStandIn(WindowRecord* w);
+
+}  // namespace win16
