@@ -38,6 +38,7 @@ static const char SampleText[] = "表示サンプル";
 // outright, while a page step near one stops at it.  Only the released thumb
 // sets the value directly; while it is dragged the number stays, and Home,
 // End and the end of scrolling do nothing.
+// clang-format off
 static const ScrollRule EraseSecondsRules[] = {
     // code            move               delta  threshold  atLimit
     {SB_LINEUP,        ScrollMove::Step,  -1,    2,         ScrollRefused},
@@ -50,6 +51,7 @@ static const ScrollRule EraseSecondsRules[] = {
     {SB_BOTTOM,        ScrollMove::None,  0,     0,         0},
     {SB_ENDSCROLL,     ScrollMove::None,  0,     0,         0},
 };
+// clang-format on
 
 static const int16_t LowestEraseSeconds = 2;
 static const int16_t HighestEraseSeconds = 10;

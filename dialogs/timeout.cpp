@@ -16,6 +16,7 @@ static int16_t pendingInterval;  // the interval being edited while the dialog i
 // while a page step near one stops at it.  Only the released thumb sets the
 // value directly; while it is dragged the number stays, and Home, End and
 // the end of scrolling do nothing.
+// clang-format off
 static const ScrollRule IntervalRules[] = {
     // code            move               delta  threshold  atLimit
     {SB_LINEUP,        ScrollMove::Step,  -1,    1,         ScrollRefused},
@@ -28,6 +29,7 @@ static const ScrollRule IntervalRules[] = {
     {SB_BOTTOM,        ScrollMove::None,  0,     0,         0},
     {SB_ENDSCROLL,     ScrollMove::None,  0,     0,         0},
 };
+// clang-format on
 
 static const int16_t LowestInterval = 1;
 static const int16_t HighestInterval = 30;
