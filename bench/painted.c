@@ -68,7 +68,8 @@ static unsigned long* Cardinals(Display* display, Window window, Atom property, 
     unsigned char* data = NULL;
     *count = 0;
     if (XGetWindowProperty(display, window, property, 0, 4096, False, AnyPropertyType, &type, &format, count, &after,
-                           &data) != Success || data == NULL)
+                           &data) != Success ||
+        data == NULL)
         return NULL;
     if (format != 32) {
         XFree(data);

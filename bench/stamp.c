@@ -14,8 +14,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     char line[128];
-    int length = snprintf(line, sizeof line, "%s %lld\n", argv[2],
-                          (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    int length = snprintf(line, sizeof line, "%s %lld\n", argv[2], (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
     if (length <= 0 || length >= (int)sizeof line)
         return 2;
     /* One write to a file opened for appending: lines of starts that

@@ -29,18 +29,14 @@ static void InitAboutDialog(HWND hDlg)
 BOOL ABOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitAboutDialog(hDlg);
-        return TRUE;
+    case WM_INITDIALOG: InitAboutDialog(hDlg); return TRUE;
     case WM_COMMAND:
         if (wParam != IDOK && wParam != IDCANCEL)
             return FALSE;
         EndDialog(hDlg, 1);
         return TRUE;
-    case WM_SYSCOMMAND:
-        return CloseAsCancel(hDlg, wParam);
-    default:
-        return FALSE;
+    case WM_SYSCOMMAND: return CloseAsCancel(hDlg, wParam);
+    default: return FALSE;
     }
 }
 

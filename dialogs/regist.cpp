@@ -22,11 +22,11 @@ int16_t editSlot = 0;
 BOOL dropPending = 0;
 HDROP dropHandle = 0;
 
-static RegistEntry EditBuffer;       // the entry as the editor opened it, and as OK rebuilds it
-static int16_t editHour;             // hour shown in the hour edit, 0 to 23
-static int16_t editMinute;           // minute shown in the minute edit, 0 to 59
-static char browseFileName[260];     // the full path the open-file dialog chose
-static int16_t openedDay;            // day code of the entry when the editor opened
+static RegistEntry EditBuffer;    // the entry as the editor opened it, and as OK rebuilds it
+static int16_t editHour;          // hour shown in the hour edit, 0 to 23
+static int16_t editMinute;        // minute shown in the minute edit, 0 to 59
+static char browseFileName[260];  // the full path the open-file dialog chose
+static int16_t openedDay;         // day code of the entry when the editor opened
 
 // Texts are read through a buffer far larger than any field, so that the
 // checks see what the user entered and only the stored copy is cut.
@@ -284,14 +284,9 @@ static BOOL DoCommand(HWND hDlg, WPARAM id)
         if (BrowseForProgram(hDlg))
             SetDlgItemText(hDlg, IDC_COMMAND_EDIT, browseFileName);
         return TRUE;
-    case IDC_SIGNAL_CHECK:
-        ToggleTimeSignal(hDlg);
-        return TRUE;
-    case IDC_NOW:
-        SetTimeToNow(hDlg);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDC_SIGNAL_CHECK: ToggleTimeSignal(hDlg); return TRUE;
+    case IDC_NOW: SetTimeToNow(hDlg); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -302,18 +297,11 @@ BOOL REGISTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
         InitRegistDialog(hDlg);
         DragAcceptFiles(hDlg, TRUE);
         return FALSE;
-    case WM_COMMAND:
-        return DoCommand(hDlg, wParam);
-    case WM_SYSCOMMAND:
-        return CloseAsCancel(hDlg, wParam);
-    case WM_HSCROLL:
-        StepHourMinute(hDlg, wParam, (HWND)HIWORD(lParam));
-        return FALSE;
-    case WM_DROPFILES:
-        TakeDroppedFile(hDlg, (HDROP)wParam);
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_COMMAND: return DoCommand(hDlg, wParam);
+    case WM_SYSCOMMAND: return CloseAsCancel(hDlg, wParam);
+    case WM_HSCROLL: StepHourMinute(hDlg, wParam, (HWND)HIWORD(lParam)); return FALSE;
+    case WM_DROPFILES: TakeDroppedFile(hDlg, (HDROP)wParam); return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -8,10 +8,10 @@
 #include "win16/win16.h"
 
 // What the main window hands to the editor before it runs it.
-extern int16_t editMode;    // 1: add a new entry; any other value: edit the entry in editSlot
-extern int16_t editSlot;    // the slot the editor fills: a free one to add, the selected one to edit
-extern BOOL dropPending;    // not 0 while a file dropped on the main window waits to become the program
-extern HDROP dropHandle;    // the drop that goes with dropPending; the editor releases it
+extern int16_t editMode;  // 1: add a new entry; any other value: edit the entry in editSlot
+extern int16_t editSlot;  // the slot the editor fills: a free one to add, the selected one to edit
+extern BOOL dropPending;  // not 0 while a file dropped on the main window waits to become the program
+extern HDROP dropHandle;  // the drop that goes with dropPending; the editor releases it
 
 // Runs the editor with owner as its owner.  Returns editSlot when OK wrote
 // the entry, and -1 when it ended without writing or could not be opened.

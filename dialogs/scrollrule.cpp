@@ -18,8 +18,7 @@ bool ApplyScrollRule(const ScrollRule* rules, int count, UINT scrollCode, WORD p
             *value = atLimit ? rule.atLimit : (int16_t)(current + rule.delta);
             return *value != ScrollRefused;
         }
-        case ScrollMove::None:
-            return false;
+        case ScrollMove::None: return false;
         }
     }
     return false;

@@ -33,7 +33,6 @@ static const int AutoEraseGroup[] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_
 
 static const char SampleText[] = "表示サンプル";
 
-
 // The erase time's scroll codes.  A line step at a limit is refused
 // outright, while a page step near one stops at it.  Only the released thumb
 // sets the value directly; while it is dragged the number stays, and Home,
@@ -202,44 +201,24 @@ static void ChangeColor(HWND hDlg, int which)
 static BOOL SignalSettingsCommand(HWND hDlg, WPARAM id)
 {
     switch (id) {
-    case IDOK:
-        StoreSignalSettings(hDlg);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(hDlg, 1);
-        return TRUE;
-    case IDC_AUTOERASE_CHECK:
-        ToggleAutoErase(hDlg);
-        return TRUE;
-    case IDC_TEXT_COLOR:
-        ChangeColor(hDlg, 0);
-        return TRUE;
-    case IDC_BACK_COLOR:
-        ChangeColor(hDlg, 1);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDOK: StoreSignalSettings(hDlg); return TRUE;
+    case IDCANCEL: EndDialog(hDlg, 1); return TRUE;
+    case IDC_AUTOERASE_CHECK: ToggleAutoErase(hDlg); return TRUE;
+    case IDC_TEXT_COLOR: ChangeColor(hDlg, 0); return TRUE;
+    case IDC_BACK_COLOR: ChangeColor(hDlg, 1); return TRUE;
+    default: return FALSE;
     }
 }
 
 BOOL SETTINGSIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitSignalSettings(hDlg);
-        return TRUE;
-    case WM_PAINT:
-        PaintSignalSettings(hDlg);
-        return FALSE;
-    case WM_COMMAND:
-        return SignalSettingsCommand(hDlg, wParam);
-    case WM_SYSCOMMAND:
-        return CloseAsCancel(hDlg, wParam);
-    case WM_HSCROLL:
-        ScrollEraseSeconds(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam));
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_INITDIALOG: InitSignalSettings(hDlg); return TRUE;
+    case WM_PAINT: PaintSignalSettings(hDlg); return FALSE;
+    case WM_COMMAND: return SignalSettingsCommand(hDlg, wParam);
+    case WM_SYSCOMMAND: return CloseAsCancel(hDlg, wParam);
+    case WM_HSCROLL: ScrollEraseSeconds(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam)); return FALSE;
+    default: return FALSE;
     }
 }
 

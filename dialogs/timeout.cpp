@@ -11,7 +11,6 @@
 
 static int16_t pendingInterval;  // the interval being edited while the dialog is open
 
-
 // The interval's scroll codes.  A line step at a limit is refused outright,
 // while a page step near one stops at it.  Only the released thumb sets the
 // value directly; while it is dragged the number stays, and Home, End and
@@ -77,32 +76,20 @@ static void StoreInterval(HWND hDlg)
 static BOOL TimeoutCommand(HWND hDlg, WPARAM id)
 {
     switch (id) {
-    case IDOK:
-        StoreInterval(hDlg);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(hDlg, 1);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDOK: StoreInterval(hDlg); return TRUE;
+    case IDCANCEL: EndDialog(hDlg, 1); return TRUE;
+    default: return FALSE;
     }
 }
 
 BOOL SETTINGTIMEOUTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitTimeoutDialog(hDlg);
-        return TRUE;
-    case WM_COMMAND:
-        return TimeoutCommand(hDlg, wParam);
-    case WM_SYSCOMMAND:
-        return CloseAsCancel(hDlg, wParam);
-    case WM_HSCROLL:
-        ScrollInterval(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam));
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_INITDIALOG: InitTimeoutDialog(hDlg); return TRUE;
+    case WM_COMMAND: return TimeoutCommand(hDlg, wParam);
+    case WM_SYSCOMMAND: return CloseAsCancel(hDlg, wParam);
+    case WM_HSCROLL: ScrollInterval(hDlg, wParam, LOWORD(lParam), (HWND)HIWORD(lParam)); return FALSE;
+    default: return FALSE;
     }
 }
 

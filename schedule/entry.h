@@ -31,15 +31,15 @@ constexpr int PathWidth = 128;
 // One schedule entry.  It is in use exactly when the first byte of its title
 // is not 0; a deleted entry is 442 zero bytes.
 struct RegistEntry {
-    char title[TitleWidth];    // shown title, at most 47 bytes of text
-    char command[PathWidth];   // program to start
-    char params[PathWidth];    // parameters handed to the program
-    char workDir[PathWidth];   // start directory of the program
-    int16_t day;               // day code, see above
-    int16_t hour;              // 0 to 23
-    int16_t minute;            // 0 to 59
-    int16_t startMinimized;    // 1: the program starts as a minimized window
-    int16_t timeSignal;        // 1: the entry shows the time signal instead
+    char title[TitleWidth];   // shown title, at most 47 bytes of text
+    char command[PathWidth];  // program to start
+    char params[PathWidth];   // parameters handed to the program
+    char workDir[PathWidth];  // start directory of the program
+    int16_t day;              // day code, see above
+    int16_t hour;             // 0 to 23
+    int16_t minute;           // 0 to 59
+    int16_t startMinimized;   // 1: the program starts as a minimized window
+    int16_t timeSignal;       // 1: the entry shows the time signal instead
 };
 
 // The layout is fixed by the profile file: every field at its offset, no
@@ -66,13 +66,13 @@ extern RegistEntry* RegistTable;
 
 // The user settings, kept and stored as one 80-byte block.
 struct SettingsRecord {
-    int16_t watchInterval;       // seconds between watch timer ticks, 1 to 30
-    int16_t signalPosition;      // position code, see above
-    int16_t autoErase;           // 1: the time-signal window closes by itself
-    int16_t eraseSeconds;        // seconds before it does, 2 to 10
-    COLORREF signalTextColor;    // text colour of the time-signal window
-    COLORREF signalBackColor;    // its background colour
-    COLORREF customColors[16];   // the colour picker's custom colours
+    int16_t watchInterval;      // seconds between watch timer ticks, 1 to 30
+    int16_t signalPosition;     // position code, see above
+    int16_t autoErase;          // 1: the time-signal window closes by itself
+    int16_t eraseSeconds;       // seconds before it does, 2 to 10
+    COLORREF signalTextColor;   // text colour of the time-signal window
+    COLORREF signalBackColor;   // its background colour
+    COLORREF customColors[16];  // the colour picker's custom colours
 };
 
 static_assert(sizeof(SettingsRecord) == 80);

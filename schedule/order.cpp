@@ -37,8 +37,8 @@ static void MakeKey(SortKey* key, int16_t slot)
     // write; they must still neither overrun the key nor read past the title.
     // Their longer digits then cut the title's part of the key short, which
     // only matters between such entries.
-    int length = snprintf(key->text, sizeof key->text, "%02d%02d%1d%.*s", entry.hour, entry.minute,
-        DayDigit(entry.day), TitleWidth, entry.title);
+    int length = snprintf(key->text, sizeof key->text, "%02d%02d%1d%.*s", entry.hour, entry.minute, DayDigit(entry.day),
+                          TitleWidth, entry.title);
     if (length < 0)
         key->text[0] = '\0';
 }

@@ -38,8 +38,7 @@ static const char UnknownReasonFormat[] = "エラー番号 %u";
 
 // The new file is in place, but the disk did not confirm the rename: a
 // retry would write the same again, so the user is only told.
-static const char NotConfirmedText[] =
-    "設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。";
+static const char NotConfirmedText[] = "設定ファイルを保存しましたが、ディスクへの書き込みを確認できませんでした。";
 
 void MakeProfilePath(HINSTANCE instance, LPSTR buffer, LPCSTR extension)
 {
@@ -126,9 +125,8 @@ void LoadProfile()
     // A file shorter than the whole profile is damaged like one with a
     // wrong magic; bytes after the settings are ignored.
     char magic[sizeof Magic];
-    bool valid = _lread(file, magic, sizeof magic) == (UINT)sizeof magic
-        && memcmp(magic, Magic, sizeof Magic) == 0
-        && ReadContents(file);
+    bool valid = _lread(file, magic, sizeof magic) == (UINT)sizeof magic && memcmp(magic, Magic, sizeof Magic) == 0 &&
+                 ReadContents(file);
     _lclose(file);
     if (!valid) {
         ClearTable();
@@ -145,10 +143,8 @@ static bool WriteAll(HFILE file, const void* data, UINT bytes)
 // the file is closed either way.
 static bool WriteProfileFile(HFILE file)
 {
-    bool written = WriteAll(file, Magic, sizeof Magic)
-        && WriteAll(file, RegistTable, RegistTableBytes)
-        && WriteAll(file, &ProfileSettings, sizeof ProfileSettings)
-        && _lcommit(file) == 0;
+    bool written = WriteAll(file, Magic, sizeof Magic) && WriteAll(file, RegistTable, RegistTableBytes) &&
+                   WriteAll(file, &ProfileSettings, sizeof ProfileSettings) && _lcommit(file) == 0;
     bool closed = _lclose(file) == 0;
     return written && closed;
 }

@@ -12,7 +12,7 @@ static const char* const RoutineNames[RoutineCount] = {
     "CTL3DREGISTER", "CTL3DUNREGISTER", "CTL3DAUTOSUBCLASS", "CTL3DSUBCLASSCTL", "CTL3DCTLCOLOREX", "CTL3DCOLORCHANGE",
 };
 
-static HINSTANCE ctl3dLibrary;              // the library, 0 while absent
+static HINSTANCE ctl3dLibrary;               // the library, 0 while absent
 static FARPROC ctl3dRoutines[RoutineCount];  // each routine, or null where missing
 
 BOOL Ctl3dLoad(HINSTANCE instance)

@@ -93,8 +93,8 @@ void CreateMainControls(HWND hwnd)
 {
     for (const MainControl& c : MainControls) {
         DluBox box = PlaceOf(c);
-        HWND control = CreateWindow(c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, box.left, box.top,
-                                    box.width, box.height, hwnd, (HMENU)(WORD)c.id, hInstance, NULL);
+        HWND control = CreateWindow(c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, box.left, box.top, box.width,
+                                    box.height, hwnd, (HMENU)(WORD)c.id, hInstance, NULL);
         if (c.handle)
             *c.handle = control;
         if (c.threeD)
@@ -264,8 +264,7 @@ static LRESULT OnCtlColor(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetTextColor(hdc, RGB(0, 0, 0));
         SetBkColor(hdc, RGB(0xC0, 0xC0, 0xC0));
         return (LRESULT)hGrayBrush;
-    default:
-        return brush3d ? (LRESULT)brush3d : DefWindowProc(hwnd, message, wParam, lParam);
+    default: return brush3d ? (LRESULT)brush3d : DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -281,28 +280,17 @@ static void OnDropFiles(HWND hwnd, HDROP drop)
 LRESULT MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate(hwnd);
-    case WM_DESTROY:
-        OnDestroy(hwnd);
-        break;
-    case WM_SYSCOLORCHANGE:
-        Ctl3dColorChange();
-        break;
-    case WM_CTLCOLOR:
-        return OnCtlColor(hwnd, message, wParam, lParam);
-    case WM_COMMAND:
-        OnCommand(hwnd, wParam, lParam);
-        break;
+    case WM_CREATE: return OnCreate(hwnd);
+    case WM_DESTROY: OnDestroy(hwnd); break;
+    case WM_SYSCOLORCHANGE: Ctl3dColorChange(); break;
+    case WM_CTLCOLOR: return OnCtlColor(hwnd, message, wParam, lParam);
+    case WM_COMMAND: OnCommand(hwnd, wParam, lParam); break;
     case WM_TIMER:
         if (IsIconic(hwnd))
             WatchTick(hwnd);
         break;
-    case WM_DROPFILES:
-        OnDropFiles(hwnd, (HDROP)wParam);
-        break;
-    default:
-        break;
+    case WM_DROPFILES: OnDropFiles(hwnd, (HDROP)wParam); break;
+    default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }

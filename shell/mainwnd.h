@@ -6,8 +6,8 @@
 #include "win16/win16.h"
 
 // The child controls, created with the window.
-extern HWND hList;          // the entries, one line per slot in use
-extern HWND hCountLabel;    // "07/30": entries in use of 30
+extern HWND hList;        // the entries, one line per slot in use
+extern HWND hCountLabel;  // "07/30": entries in use of 30
 extern HWND hAddButton;
 extern HWND hEditButton;
 extern HWND hDeleteButton;

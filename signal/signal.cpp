@@ -173,12 +173,8 @@ BOOL SIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
         signalTicks = 0;
         SetTimer(hDlg, SignalTimer, 1000, NULL);
         return TRUE;
-    case WM_PAINT:
-        PaintUpdate(hDlg);
-        return FALSE;
-    case WM_TIMER:
-        CountTick(hDlg);
-        return FALSE;
+    case WM_PAINT: PaintUpdate(hDlg); return FALSE;
+    case WM_TIMER: CountTick(hDlg); return FALSE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL)
             CloseSignal(hDlg);
@@ -188,11 +184,8 @@ BOOL SIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
             SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
         return FALSE;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_RBUTTONDOWN: SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0); return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -54,8 +54,7 @@ BOOL FileExists(LPCSTR path)
 static int32_t LocalMinute(const struct tm* t)
 {
     int32_t yearsBefore = t->tm_year + 1899;
-    int32_t days = (t->tm_year - 70) * 365 + yearsBefore / 4 - yearsBefore / 100 + yearsBefore / 400 - 477 +
-                   t->tm_yday;
+    int32_t days = (t->tm_year - 70) * 365 + yearsBefore / 4 - yearsBefore / 100 + yearsBefore / 400 - 477 + t->tm_yday;
     return days * 1440 + t->tm_hour * 60 + t->tm_min;
 }
 

@@ -151,7 +151,8 @@ QAccessibleInterface* InterfaceOf(HWND hwnd)
 class WindowAccessible : public QAccessibleWidget {
 public:
     WindowAccessible(QWidget* widget, HWND hwnd, QAccessible::Role role)
-        : QAccessibleWidget(widget, role), hwnd_(hwnd)
+        : QAccessibleWidget(widget, role)
+        , hwnd_(hwnd)
     {
     }
 
@@ -160,8 +161,7 @@ public:
         return t == QAccessible::Name ? NameOf(hwnd_) : QAccessibleWidget::text(t);
     }
 
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
         const WindowRecord* w = Wnd(hwnd_);

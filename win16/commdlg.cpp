@@ -80,7 +80,8 @@ void RunCommonDialog(QDialog& dialog, win16test::Modal& modal)
     QObject::connect(&dialog, &QDialog::finished, [&finished](int) { finished = true; });
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
-    RunModalLoop(0, [&] { return finished || !dialog.isVisible(); }, &modal);
+    RunModalLoop(
+        0, [&] { return finished || !dialog.isVisible(); }, &modal);
     dialog.hide();
     if (owner && ownerWasEnabled)
         EnableWindow(owner, TRUE);
@@ -211,7 +212,7 @@ void SetUpFileDialog(QFileDialog& dialog, const OPENFILENAME* ofn, const std::ve
     dialog.setFileMode((ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setWindowTitle(ofn->lpstrTitle ? FromCp932(ofn->lpstrTitle) : QString::fromUtf8("ファイルを開く"));
     dialog.setDirectory(ofn->lpstrInitialDir && ofn->lpstrInitialDir[0] ? FromCp932(ofn->lpstrInitialDir)
-                                                                          : QDir::currentPath());
+                                                                        : QDir::currentPath());
     if (ofn->lpstrDefExt && ofn->lpstrDefExt[0])
         dialog.setDefaultSuffix(FromCp932(ofn->lpstrDefExt));
 

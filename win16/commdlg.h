@@ -45,8 +45,8 @@ struct OPENFILENAME {
     LPCSTR lpstrInitialDir;
     LPCSTR lpstrTitle;
     DWORD Flags;
-    UINT nFileOffset;    // where the file name starts in lpstrFile
-    UINT nFileExtension; // where its extension starts (past the '.'), or its 0 byte
+    UINT nFileOffset;     // where the file name starts in lpstrFile
+    UINT nFileExtension;  // where its extension starts (past the '.'), or its 0 byte
     LPCSTR lpstrDefExt;
     LPARAM lCustData;
     UINT (*lpfnHook)(HWND, UINT, WPARAM, LPARAM);

@@ -144,9 +144,9 @@ HWND CreateDialogWindow(HINSTANCE instance, const DLGTEMPLATE_DEF* t, HWND owner
 
     for (int i = 0; i < t->itemCount; ++i) {
         const DLGITEMTEMPLATE_DEF& item = t->items[i];
-        HWND control = CreateWindow(item.className, item.text, item.style | WS_CHILD, Px(item.x, bx, 4),
-                                    Px(item.y, by, 8), Px(item.cx, bx, 4), Px(item.cy, by, 8), hDlg,
-                                    (HMENU)(WORD)item.id, instance, nullptr);
+        HWND control =
+            CreateWindow(item.className, item.text, item.style | WS_CHILD, Px(item.x, bx, 4), Px(item.y, by, 8),
+                         Px(item.cx, bx, 4), Px(item.cy, by, 8), hDlg, (HMENU)(WORD)item.id, instance, nullptr);
         if (control && IsPushButton(control) && (item.style & 0x0F) == BS_DEFPUSHBUTTON)
             w->dialog->defaultId = item.id;
     }
@@ -218,7 +218,13 @@ int DialogBoxIndirectParam(HINSTANCE instance, const DLGTEMPLATE_DEF* t, HWND ow
     modal.templateName = IS_INTRESOURCE(t->name) ? "" : t->name;
     modal.hwnd = hDlg;
     modal.owner = owner;
-    RunModalLoop(hDlg, [hDlg] { DialogData* dd = DataOf(hDlg); return dd == nullptr || dd->ended; }, &modal);
+    RunModalLoop(
+        hDlg,
+        [hDlg] {
+            DialogData* dd = DataOf(hDlg);
+            return dd == nullptr || dd->ended;
+        },
+        &modal);
 
     d = DataOf(hDlg);
     int result = d ? d->result : -1;
@@ -271,10 +277,8 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             d->defaultId = (int16_t)wParam;
         return TRUE;
     case WM_CREATE:
-    case WM_INITDIALOG:
-        return 0;
-    default:
-        return DefWindowProc(dialog, message, wParam, lParam);
+    case WM_INITDIALOG: return 0;
+    default: return DefWindowProc(dialog, message, wParam, lParam);
     }
 }
 
@@ -291,8 +295,9 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
         return TRUE;
     case VK_RETURN: {
         HWND focus = GetFocus();
-        int id = (focus && IsPushButton(focus) && IsChildOf(focus, dialog)) ? GetDlgCtrlID(focus)
-                                                                             : LOWORD(SendMessage(dialog, DM_GETDEFID, 0, 0));
+        int id = (focus && IsPushButton(focus) && IsChildOf(focus, dialog))
+                     ? GetDlgCtrlID(focus)
+                     : LOWORD(SendMessage(dialog, DM_GETDEFID, 0, 0));
         HWND control = GetDlgItem(dialog, id);
         if (control == 0 || IsWindowEnabled(control))
             SendMessage(dialog, WM_COMMAND, (WPARAM)id, MAKELPARAM(control, BN_CLICKED));
@@ -304,8 +309,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
             SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -11,7 +11,7 @@ struct DialogData {
     DLGPROC proc = nullptr;
     bool ended = false;
     int result = 0;
-    int16_t defaultId = IDOK;  // the command of Enter
+    int16_t defaultId = IDOK;       // the command of Enter
     LPCSTR templateName = nullptr;  // the template it was made from
 };
 

@@ -90,8 +90,7 @@ bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
         // The box waits for the drop's end: a modal loop inside the drop
         // would keep the drag's source waiting for its answer.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [target, path] { RefuseUnwritablePath(target, path); },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [target, path] { RefuseUnwritablePath(target, path); }, Qt::QueuedConnection);
         return true;
     }
     return false;

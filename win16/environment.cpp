@@ -23,8 +23,7 @@ struct Snapshot {
 
 bool IsNamed(const std::string& variable, const std::string& name)
 {
-    return variable.size() > name.size() && variable.compare(0, name.size(), name) == 0 &&
-           variable[name.size()] == '=';
+    return variable.size() > name.size() && variable.compare(0, name.size(), name) == 0 && variable[name.size()] == '=';
 }
 
 bool ForUsAlone(const std::string& variable)

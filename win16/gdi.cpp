@@ -35,7 +35,7 @@ struct Pen {
 };
 
 // The system font; it has no state of its own.
-struct Font {};
+struct Font { };
 
 struct DeviceContext {
     QImage* target;
@@ -92,8 +92,7 @@ const Object* Find(HANDLE h)
     return Objects().Find(h);
 }
 
-template <typename T>
-const T* Get(HANDLE h)
+template <typename T> const T* Get(HANDLE h)
 {
     const Object* o = Find(h);
     return o ? std::get_if<T>(o) : nullptr;
@@ -116,8 +115,7 @@ bool SelectedSomewhere(HGDIOBJ h)
 // Runs paint with a painter on the context's image in logical coordinates,
 // clipped to the context, then tells the owner what was touched.  paint
 // returns the logical rectangle it may have touched.
-template <typename Paint>
-void Draw(DeviceContext& dc, Paint paint)
+template <typename Paint> void Draw(DeviceContext& dc, Paint paint)
 {
     QRect touched;
     {

@@ -26,8 +26,7 @@ namespace win16::gdi {
 // target is null or no handle is free.  Image coordinates are the image's
 // device-independent pixels: an image with a device pixel ratio of 2 takes
 // the same coordinates as one of 1 and is drawn at twice the resolution.
-HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip,
-                  std::function<void(const QRect&)> drawn);
+HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::function<void(const QRect&)> drawn);
 // Frees the device context; the objects selected into it stay.
 void DeleteImageDC(HDC hdc);
 bool IsDC(HDC hdc);

@@ -27,11 +27,11 @@ struct Line {
 };
 
 struct Layout {
-    QString plain;       // the text without prefix marks
-    QList<int> marks;    // indices in plain of the underlined characters
+    QString plain;     // the text without prefix marks
+    QList<int> marks;  // indices in plain of the underlined characters
     std::vector<Line> lines;
     TextCell cell;
-    QPoint first;        // top left corner of the first line's cell, before alignment in x
+    QPoint first;  // top left corner of the first line's cell, before alignment in x
 };
 
 QString Unprefix(const QString& text, QList<int>* marks)

@@ -7,12 +7,15 @@
 
 namespace win16 {
 
-template <typename T>
-class HandleTable {
+template <typename T> class HandleTable {
 public:
     // first: the lowest handle this table gives out (some handle kinds keep
     // the small numbers for error codes).
-    explicit HandleTable(uint16_t first = 1) : first_(first), next_(first) {}
+    explicit HandleTable(uint16_t first = 1)
+        : first_(first)
+        , next_(first)
+    {
+    }
 
     // A new handle for value, or 0 when all 16-bit numbers are taken.
     uint16_t Add(T value)

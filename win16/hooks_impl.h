@@ -17,15 +17,15 @@ enum class ModalKind { MessageBox, DialogBox, OpenFileName, ChooseColor };
 // the program passed them.
 struct Modal {
     ModalKind kind = ModalKind::MessageBox;
-    std::string text;          // message box text
-    std::string shownText;     // the message box text as shown, UTF-8
-    std::string caption;       // message box caption, empty when absent
-    bool captionGiven = false; // false when the program passed no caption
-    UINT style = 0;            // message box style; OFN or CC flags
-    std::string templateName;  // dialog template name (DialogBox)
-    HWND hwnd = 0;             // the dialog's window (DialogBox)
+    std::string text;           // message box text
+    std::string shownText;      // the message box text as shown, UTF-8
+    std::string caption;        // message box caption, empty when absent
+    bool captionGiven = false;  // false when the program passed no caption
+    UINT style = 0;             // message box style; OFN or CC flags
+    std::string templateName;   // dialog template name (DialogBox)
+    HWND hwnd = 0;              // the dialog's window (DialogBox)
     HWND owner = 0;
-    int idleCalls = 0;         // earlier calls of the handler for this loop
+    int idleCalls = 0;  // earlier calls of the handler for this loop
 };
 
 // For a message box the handler returns the button pressed (IDOK, IDYES, ...).

@@ -18,11 +18,16 @@ namespace {
 WORD MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     WORD keys = 0;
-    if (buttons & Qt::LeftButton) keys |= 0x0001;
-    if (buttons & Qt::RightButton) keys |= 0x0002;
-    if (mods & Qt::ShiftModifier) keys |= 0x0004;
-    if (mods & Qt::ControlModifier) keys |= 0x0008;
-    if (buttons & Qt::MiddleButton) keys |= 0x0010;
+    if (buttons & Qt::LeftButton)
+        keys |= 0x0001;
+    if (buttons & Qt::RightButton)
+        keys |= 0x0002;
+    if (mods & Qt::ShiftModifier)
+        keys |= 0x0004;
+    if (mods & Qt::ControlModifier)
+        keys |= 0x0008;
+    if (buttons & Qt::MiddleButton)
+        keys |= 0x0010;
     return keys;
 }
 
@@ -46,10 +51,8 @@ bool IsInput(QEvent::Type type)
     case QEvent::Drop:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
+    case QEvent::TouchEnd: return true;
+    default: return false;
     }
 }
 
@@ -90,16 +93,14 @@ protected:
             focus = hwnd;
         switch (key->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            PostMessage(focus, WM_KEYDOWN, VK_RETURN, 1);
-            return true;
-        case Qt::Key_Escape:
-            PostMessage(focus, WM_KEYDOWN, VK_ESCAPE, 1);
-            return true;
+        case Qt::Key_Enter: PostMessage(focus, WM_KEYDOWN, VK_RETURN, 1); return true;
+        case Qt::Key_Escape: PostMessage(focus, WM_KEYDOWN, VK_ESCAPE, 1); return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             PostMessage(focus, WM_KEYDOWN, VK_TAB,
-                        (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)) ? MAKELPARAM(1, 0x0100) : 1);
+                        (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
+                            ? MAKELPARAM(1, 0x0100)
+                            : 1);
             return true;
         case Qt::Key_F4:
             if (key->modifiers() & Qt::AltModifier) {
@@ -107,8 +108,7 @@ protected:
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 };
@@ -139,15 +139,15 @@ void PostMouseButton(HWND hwnd, QMouseEvent* e, bool doubleClick)
     // second press, as on the original platform.
     if (doubleClick && msg == WM_LBUTTONDOWN && WantsDoubleClicks(hwnd))
         msg = WM_LBUTTONDBLCLK;
-    PostMessage(hwnd, msg, MouseKeys(e->buttons(), e->modifiers()),
-                MAKELPARAM(e->position().x(), e->position().y()));
+    PostMessage(hwnd, msg, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(e->position().x(), e->position().y()));
 }
 
 void PostMouseRelease(HWND hwnd, QMouseEvent* e)
 {
-    UINT msg = e->button() == Qt::LeftButton ? WM_LBUTTONUP
-             : e->button() == Qt::RightButton ? WM_RBUTTONUP
-             : e->button() == Qt::MiddleButton ? WM_MBUTTONUP : 0;
+    UINT msg = e->button() == Qt::LeftButton     ? WM_LBUTTONUP
+               : e->button() == Qt::RightButton  ? WM_RBUTTONUP
+               : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
+                                                 : 0;
     if (msg)
         PostMessage(hwnd, msg, MouseKeys(e->buttons(), e->modifiers()),
                     MAKELPARAM(e->position().x(), e->position().y()));

@@ -53,13 +53,13 @@ constexpr HINSTANCE kPreviousInstance = 0x0200;
 constexpr const char kActivate[] = "activate ";
 constexpr const char kAnswer[] = "ok";
 constexpr size_t kLongestRequest = 128;
-constexpr int kPeerDeadlineMs = 2000;     // a peer has this long to make its request
-constexpr int kAnswerDeadlineMs = 5000;   // a later start waits this long for an answer
-constexpr size_t kMostPeers = 16;         // peers served at a time; more are turned away
+constexpr int kPeerDeadlineMs = 2000;    // a peer has this long to make its request
+constexpr int kAnswerDeadlineMs = 5000;  // a later start waits this long for an answer
+constexpr size_t kMostPeers = 16;        // peers served at a time; more are turned away
 
 bool previousRuns = false;
-int folder = -1;          // the private runtime folder, open for the whole run
-std::string baseName;     // "dawncall-<hash of the profile's key>"
+int folder = -1;       // the private runtime folder, open for the whole run
+std::string baseName;  // "dawncall-<hash of the profile's key>"
 int listener = -1;
 
 struct Peer {
@@ -407,7 +407,8 @@ HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName)
     if (!previousRuns || className == nullptr || windowName != nullptr)
         return 0;
     // A record without widgets: there is nothing of that window here.
-    RegisterPredefinedClass("#REMOTE", RemoteProc, [](WindowRecord*, int, int, int, int) {}, 0);
+    RegisterPredefinedClass(
+        "#REMOTE", RemoteProc, [](WindowRecord*, int, int, int, int) {}, 0);
     HWND hwnd = CreateWindow("#REMOTE", className, WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
     if (WindowRecord* w = Wnd(hwnd))
         w->remote = true;

@@ -232,8 +232,8 @@ HFILE _lcommit(HFILE file)
 BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
 {
     std::string from, to;
-    if (!FilePath(existing, win16::userstore::Use::Read, from)
-        || !FilePath(replacement, win16::userstore::Use::Write, to))
+    if (!FilePath(existing, win16::userstore::Use::Read, from) ||
+        !FilePath(replacement, win16::userstore::Use::Write, to))
         return FALSE;
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(to.c_str(), F_OK) == 0)
         return FALSE;

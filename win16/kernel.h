@@ -17,8 +17,8 @@
 #define ERROR_GEN_FAILURE 31
 #define ERROR_FILE_EXISTS 80
 #define ERROR_DISK_FULL 112
-#define ERROR_BAD_FILE_TYPE 222        // not a regular file: a FIFO, a device, a socket
-#define ERROR_DIRECTORY 267            // a folder where a file was expected
+#define ERROR_BAD_FILE_TYPE 222           // not a regular file: a FIFO, a device, a socket
+#define ERROR_DIRECTORY 267               // a folder where a file was expected
 #define ERROR_CANT_RESOLVE_FILENAME 1921  // symbolic links that loop
 
 // Files.  Paths are CP932; they are converted to the file system's UTF-8

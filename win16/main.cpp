@@ -17,13 +17,12 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: dawncall [-iconic]\n"
-    "A small scheduler: starts programs and shows a time signal at the times you set.\n"
-    "\n"
-    "  -iconic     start with the window minimized, which starts the watching at once\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n";
+const char kUsage[] = "Usage: dawncall [-iconic]\n"
+                      "A small scheduler: starts programs and shows a time signal at the times you set.\n"
+                      "\n"
+                      "  -iconic     start with the window minimized, which starts the watching at once\n"
+                      "  --help      show this help and exit\n"
+                      "  --version   show the version and exit\n";
 
 enum class Outcome { Run, Exit };
 

@@ -152,10 +152,8 @@ public:
         switch (metric) {
         case PM_MenuBarPanelWidth:
         case PM_MenuBarHMargin:
-        case PM_MenuBarVMargin:
-            return 0;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_MenuBarVMargin: return 0;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
 

@@ -28,12 +28,12 @@ namespace win16 {
 namespace {
 
 // The box's measures, in pixels of the system font's 8 by 16 cells.
-constexpr int kMargin = 16;        // round the icon, the text and the buttons
+constexpr int kMargin = 16;  // round the icon, the text and the buttons
 constexpr int kIconSize = 32;
-constexpr int kIconGap = 16;       // between the icon and the text
+constexpr int kIconGap = 16;  // between the icon and the text
 constexpr int kButtonHeight = 28;
 constexpr int kButtonMinWidth = 80;
-constexpr int kButtonPadding = 16; // on each side of the widest button text
+constexpr int kButtonPadding = 16;  // on each side of the widest button text
 constexpr int kButtonGap = 8;
 constexpr int kBottomMargin = 12;
 
@@ -90,7 +90,11 @@ bool StandardPixmapOf(UINT style, QStyle::StandardPixmap* pixmap)
 // it alike.
 class TextPane : public QWidget {
 public:
-    explicit TextPane(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
+    explicit TextPane(const QString& text, QWidget* parent)
+        : QWidget(parent)
+        , text_(text)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -107,7 +111,11 @@ private:
 
 class MessageBoxDialog : public QDialog {
 public:
-    MessageBoxDialog(QWidget* parent, int escapeAnswer) : QDialog(parent), escape_(escapeAnswer) {}
+    MessageBoxDialog(QWidget* parent, int escapeAnswer)
+        : QDialog(parent)
+        , escape_(escapeAnswer)
+    {
+    }
 
     void Answer(int id) { done(id); }
 
@@ -160,7 +168,8 @@ int RunMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const QSt
     if (owner)
         EnableWindow(owner, FALSE);
     box->open();
-    RunModalLoop(0, [&] { return answer != 0 || !box->isVisible(); }, nullptr);
+    RunModalLoop(
+        0, [&] { return answer != 0 || !box->isVisible(); }, nullptr);
     box->hide();
     if (owner && ownerWasEnabled)
         EnableWindow(owner, TRUE);

@@ -118,7 +118,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
         return 0;
     QRegion region = w->update;
     QRect box = region.boundingRect();
-    ps->rcPaint = RECT{(int16_t)box.left(), (int16_t)box.top(), (int16_t)(box.right() + 1), (int16_t)(box.bottom() + 1)};
+    ps->rcPaint =
+        RECT{(int16_t)box.left(), (int16_t)box.top(), (int16_t)(box.right() + 1), (int16_t)(box.bottom() + 1)};
     if (region.isEmpty())
         ps->rcPaint = RECT{0, 0, 0, 0};
     HDC hdc = WindowDC(w, region);

@@ -11,8 +11,7 @@ bool SameName(LPCSTR a, LPCSTR b)
     return strcasecmp(a, b) == 0;
 }
 
-template <typename T>
-const T* Find(const T* const* list, int count, LPCSTR name)
+template <typename T> const T* Find(const T* const* list, int count, LPCSTR name)
 {
     if (name == nullptr)
         return nullptr;

@@ -20,7 +20,7 @@ struct DLGTEMPLATE_DEF {
     LPCSTR name;
     DWORD style;
     int16_t x, y, cx, cy;
-    LPCSTR caption;   // "" for none
+    LPCSTR caption;  // "" for none
     int16_t pointSize;
     LPCSTR faceName;
     const DLGITEMTEMPLATE_DEF* items;
@@ -47,9 +47,9 @@ struct MENU_DEF {
 struct ICON_DEF {
     LPCSTR name;
     int16_t width, height;
-    const char* palette;         // characters that index colors
-    const COLORREF* colors;      // one color per palette character
-    const char* const* rows;     // height strings of width characters
+    const char* palette;      // characters that index colors
+    const COLORREF* colors;   // one color per palette character
+    const char* const* rows;  // height strings of width characters
 };
 
 // What a screen reader says for a control that has neither a text of its

@@ -307,8 +307,7 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
         return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(error));
     }
     if (child == 0)
-        RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit,
-                        empty);
+        RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit, empty);
     close(pipeFds[1]);
 
     // The child ends as soon as it has forked; it leads the session that the
@@ -394,18 +393,13 @@ HINSTANCE FromLaunchError(const GError* error)
     case G_SPAWN_ERROR_NOMEM:
     case G_SPAWN_ERROR_TOO_BIG:
     case G_SPAWN_ERROR_MFILE:
-    case G_SPAWN_ERROR_NFILE:
-        return outOfMemory;
-    case G_SPAWN_ERROR_CHDIR:
-        return pathNotFound;
+    case G_SPAWN_ERROR_NFILE: return outOfMemory;
+    case G_SPAWN_ERROR_CHDIR: return pathNotFound;
     case G_SPAWN_ERROR_ACCES:
     case G_SPAWN_ERROR_PERM:
-    case G_SPAWN_ERROR_TXTBUSY:
-        return accessDenied;
-    case G_SPAWN_ERROR_NOEXEC:
-        return badFormat;
-    default:
-        return fileNotFound;
+    case G_SPAWN_ERROR_TXTBUSY: return accessDenied;
+    case G_SPAWN_ERROR_NOEXEC: return badFormat;
+    default: return fileNotFound;
     }
 }
 
@@ -493,16 +487,18 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
         gio->objectUnref(info);
         return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
     }
-    LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(), pipeFds[1],
-                           DescriptorLimit(), {}};
+    LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(),
+                           pipeFds[1],
+                           DescriptorLimit(),
+                           {}};
     sigemptyset(&setup.empty);
     GAppLaunchContext* context = LaunchContext(gio, made.startupId);
     // Descriptors are left to our setup function, which marks all of ours
     // close-on-exec, so that the report pipe is still open while it runs.
     GError* error = nullptr;
-    gboolean launched = gio->launchUrisAsManager(
-        info, list, context, (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-        SetUpLauncherProcess, &setup, KeepProcess, &made, &error);
+    gboolean launched = gio->launchUrisAsManager(info, list, context,
+                                                 (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+                                                 SetUpLauncherProcess, &setup, KeepProcess, &made, &error);
     g_list_free(list);
     gio->objectUnref(context);
     gio->objectUnref(info);
@@ -528,8 +524,7 @@ bool IsMinimized(int showCommand)
 std::string NewStartupId()
 {
     static unsigned count = 0;
-    return std::string(program_invocation_short_name) + "-" + std::to_string(getpid()) + "-" +
-           std::to_string(++count);
+    return std::string(program_invocation_short_name) + "-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
 HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
@@ -584,8 +579,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
 
 }  // namespace
 
-HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                       int showCommand)
+HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
     if (win16::hooks::ShellRecording())
         Record(owner, operation, file, parameters, directory, showCommand);

@@ -85,8 +85,7 @@
 
 #include "win16/types.h"
 
-HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                       int showCommand);
+HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand);
 
 // index 0xFFFF: the number of files.  Otherwise the path of file index, as
 // CP932: with a NULL buffer its length without the 0 byte; else at most

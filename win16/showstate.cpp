@@ -116,10 +116,10 @@ private:
         }
         connection_ = c;
         root_ = screens.data->root;
-        const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_PID",      "_NET_STARTUP_ID",
-                               "WM_CLIENT_LEADER", "WM_STATE",         "WM_CHANGE_STATE",
-                               "UTF8_STRING",      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH"};
-        xcb_atom_t* atoms[] = {&clientList_, &wmPid_,      &startupIdAtom_, &clientLeader_, &wmState_,
+        const char* names[] =
+            {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_STARTUP_ID",     "WM_CLIENT_LEADER",          "WM_STATE",
+             "WM_CHANGE_STATE",  "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH"};
+        xcb_atom_t* atoms[] = {&clientList_,  &wmPid_,      &startupIdAtom_, &clientLeader_, &wmState_,
                                &changeState_, &utf8String_, &windowType_,    &splashType_};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (size_t i = 0; i < std::size(names); ++i)
@@ -151,8 +151,8 @@ private:
             return false;
         xcb_res_query_version_reply_t* version =
             xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr);
-        bool enough = version != nullptr && (version->server_major > 1 ||
-                                             (version->server_major == 1 && version->server_minor >= 2));
+        bool enough = version != nullptr &&
+                      (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
         free(version);
         return enough;
     }
@@ -242,8 +242,10 @@ private:
 
     void CheckClientList()
     {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, 65536), nullptr);
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, 65536),
+                                   nullptr);
         if (reply == nullptr)
             return;
         std::vector<xcb_window_t> windows;
@@ -293,8 +295,8 @@ private:
         if (!serverTellsProcesses_)
             return 0;
         xcb_res_client_id_spec_t wanted = {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        xcb_res_query_client_ids_reply_t* reply = xcb_res_query_client_ids_reply(
-            connection_, xcb_res_query_client_ids(connection_, 1, &wanted), nullptr);
+        xcb_res_query_client_ids_reply_t* reply =
+            xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &wanted), nullptr);
         int pid = 0;
         if (reply != nullptr) {
             // Only the client's process was asked for, so every value the
@@ -360,8 +362,7 @@ private:
     // that came up iconic by itself needs nothing more.
     void ShownOrNot(xcb_window_t window)
     {
-        auto watch = std::find_if(watches_.begin(), watches_.end(),
-                                  [&](const Watch& w) { return w.window == window; });
+        auto watch = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.window == window; });
         if (watch == watches_.end())
             return;
         std::vector<uint32_t> state = Numbers(Ask(window, wmState_, wmState_, 2));
@@ -384,8 +385,7 @@ private:
         message.window = window;
         message.type = changeState_;
         message.data.data32[0] = IconicState;
-        xcb_send_event(connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);
     }

@@ -55,7 +55,9 @@ QColor InitialColor(const WindowRecord* w)
 // what the user sees.
 class TopLevelWidget : public QWidget {
 public:
-    TopLevelWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags), hwnd_(hwnd)
+    TopLevelWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags)
+        : QWidget(owner, flags)
+        , hwnd_(hwnd)
     {
         Tag(this, hwnd);
     }
@@ -81,7 +83,13 @@ protected:
                     // The desktop minimized a window that has no minimize box
                     // or is disabled (a modal dialog, or its owner, which
                     // some desktops minimize with it): it comes back.
-                    QMetaObject::invokeMethod(this, [this] { if (isMinimized()) showNormal(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (isMinimized())
+                                showNormal();
+                        },
+                        Qt::QueuedConnection);
                 } else {
                     if (w->minimized && !minimized && w->client)
                         Invalidate(w, QRegion(w->client->rect()), true);
@@ -133,7 +141,10 @@ private:
 
 class SurfaceWidget : public QWidget {
 public:
-    SurfaceWidget(HWND hwnd, QWidget* parent, QColor fill) : QWidget(parent), hwnd_(hwnd), fill_(fill)
+    SurfaceWidget(HWND hwnd, QWidget* parent, QColor fill)
+        : QWidget(parent)
+        , hwnd_(hwnd)
+        , fill_(fill)
     {
         Tag(this, hwnd);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -279,4 +290,3 @@ QImage& SurfaceImage(SurfaceWidget* surface)
 }
 
 }  // namespace win16
-

@@ -12,8 +12,8 @@ namespace {
 // What the store knows for the whole run, settled at the first call.
 struct Store {
     bool settled = false;
-    std::string folder;   // the executable's folder
-    std::string stem;     // the executable's name up to its first dot
+    std::string folder;  // the executable's folder
+    std::string stem;    // the executable's name up to its first dot
     bool redirected = false;
     std::string mine;     // the private folder; empty when there is none
     std::string oldCopy;  // where the package's per-user copy kept its files

@@ -31,8 +31,8 @@ namespace {
 
 struct WindowClass {
     WNDCLASS wc{};
-    std::string name;      // upper case
-    std::string menuName;  // "" for none
+    std::string name;                 // upper case
+    std::string menuName;             // "" for none
     ControlFactory create = nullptr;  // predefined controls make their own widgets
 };
 
@@ -176,8 +176,8 @@ BOOL RegisterClass(const WNDCLASS* wc)
     return TRUE;
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param)
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menuOrId, HINSTANCE instance, LPVOID param)
 {
     EnsurePredefinedClasses();
     auto it = Classes().find(Upper(className));
@@ -217,8 +217,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     else
         CreateWindowWidgets(w, x, y, width, height);
 
-    CREATESTRUCT cs{param, instance, w->menu, parent, (int16_t)height, (int16_t)width, (int16_t)y, (int16_t)x,
-                    (LONG)style, windowName, className, 0};
+    CREATESTRUCT cs{param,      instance,   w->menu,     parent,     (int16_t)height, (int16_t)width,
+                    (int16_t)y, (int16_t)x, (LONG)style, windowName, className,       0};
     if (SendMessage(hwnd, WM_CREATE, 0, (LPARAM)&cs) == -1) {
         DestroyWindow(hwnd);
         return 0;
@@ -300,15 +300,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         default: break;
         }
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4)
             SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
-    case WM_ERASEBKGND:
-        return EraseWithClassBrush(hwnd, (HDC)wParam);
+    case WM_ERASEBKGND: return EraseWithClassBrush(hwnd, (HDC)wParam);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -327,12 +324,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Cp932CopyCut(buffer, w->text.c_str(), (int)wParam - 1);
         return (LRESULT)strlen(buffer);
     }
-    case WM_GETTEXTLENGTH:
-        return (LRESULT)w->text.size();
-    case WM_CTLCOLOR:
-        return DefaultControlColor((HDC)wParam, HIWORD(lParam));
-    default:
-        return 0;
+    case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
+    case WM_CTLCOLOR: return DefaultControlColor((HDC)wParam, HIWORD(lParam));
+    default: return 0;
     }
 }
 

@@ -29,18 +29,18 @@ struct WindowRecord {
     HWND hwnd = 0;
     std::string className;  // upper case, as the class was registered
     WNDPROC proc = nullptr;
-    HWND parent = 0;        // child windows
-    HWND owner = 0;         // top-level windows
+    HWND parent = 0;  // child windows
+    HWND owner = 0;   // top-level windows
     DWORD style = 0;
     int16_t id = 0;
     HINSTANCE instance = 0;
-    std::string text;       // CP932
+    std::string text;  // CP932
     HMENU menu = 0;
     HMENU systemMenu = 0;
     HBRUSH background = 0;
     HICON icon = 0;
     UINT classStyle = 0;
-    uint64_t order = 0;     // creation order, for painting parents first
+    uint64_t order = 0;  // creation order, for painting parents first
 
     // frame covers the window as far as the layer draws it; client is the
     // widget whose coordinates are the window's client coordinates.  For a
@@ -50,14 +50,14 @@ struct WindowRecord {
     SurfaceWidget* surface = nullptr;
     QPointer<QWidget> menuBar;  // a top-level window's menu, above its client
 
-    QRegion update;         // the region still to be painted (client coordinates)
-    bool erase = false;     // WM_ERASEBKGND still due for the update region
+    QRegion update;      // the region still to be painted (client coordinates)
+    bool erase = false;  // WM_ERASEBKGND still due for the update region
     bool visible = false;
     bool enabled = true;
     bool minimized = false;
     bool topmost = false;
     bool destroying = false;
-    bool remote = false;    // stands for a window of another instance
+    bool remote = false;  // stands for a window of another instance
     // How far the client area stands from where the original platform's
     // caption and border would put it, so that the desktop's own frame, of
     // other sizes, covers the rectangle the program asked for.

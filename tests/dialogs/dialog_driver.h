@@ -53,7 +53,10 @@ public:
         Cancel,  // sent Cancel, as a person leaving it would
     };
 
-    explicit DialogDriver(Leftover leftover = Leftover::End) : leftover(leftover) {}
+    explicit DialogDriver(Leftover leftover = Leftover::End)
+        : leftover(leftover)
+    {
+    }
 
     // Runs opener, which opens the dialog (a runner, or DialogBox itself),
     // and takes the steps, the first once the dialog is up; returns what
@@ -65,9 +68,7 @@ public:
         pickerCalls.clear();
         win16test::SetModalHandler([&](const win16test::Modal& m) -> int {
             switch (m.kind) {
-            case win16test::ModalKind::DialogBox:
-                TakeStep(steps, m);
-                return 0;
+            case win16test::ModalKind::DialogBox: TakeStep(steps, m); return 0;
             case win16test::ModalKind::MessageBox:
                 if (messageBoxAnswer == 0)
                     ADD_FAILURE() << "unexpected message box: " << m.text;
@@ -102,10 +103,10 @@ public:
     // Whether the last run's dialog was still open after its steps.
     bool LeftOpen() const { return leftOpen; }
 
-    int messageBoxAnswer = 0;                      // IDOK ... for every message box; 0: none expected
+    int messageBoxAnswer = 0;                                 // IDOK ... for every message box; 0: none expected
     std::function<void(const win16test::Modal&)> fileDialog;  // answers the open-file dialog once it is up
-    std::vector<std::function<void()>> pickers;    // answers to the colour pickers, in order
-    std::vector<win16test::Modal> pickerCalls;     // the colour pickers as they opened
+    std::vector<std::function<void()>> pickers;               // answers to the colour pickers, in order
+    std::vector<win16test::Modal> pickerCalls;                // the colour pickers as they opened
 
 private:
     // A dialog that does not close within this many idle turns fails the

@@ -237,8 +237,8 @@ TEST_F(EntryEditor, TypingStopsAtTheFieldWidthAndTheTimeEditsTakeNone)
     struct Case {
         int id;
         size_t limit;
-    } cases[] = {{IDC_TITLE_EDIT, 47}, {IDC_COMMAND_EDIT, 127}, {IDC_PARAMS_EDIT, 127}, {IDC_WORKDIR_EDIT, 127},
-                 {IDC_HOUR_EDIT, 2}, {IDC_MINUTE_EDIT, 2}};
+    } cases[] = {{IDC_TITLE_EDIT, 47},    {IDC_COMMAND_EDIT, 127}, {IDC_PARAMS_EDIT, 127},
+                 {IDC_WORKDIR_EDIT, 127}, {IDC_HOUR_EDIT, 2},      {IDC_MINUTE_EDIT, 2}};
     Run({[&](HWND h) {
         for (const Case& c : cases) {
             HWND edit = GetDlgItem(h, c.id);
@@ -571,7 +571,7 @@ TEST_F(EntryEditor, TextsAreCutToTheirFieldsAtWholeCharacters)
             SendMessage(h, WM_COMMAND, IDOK, 0);
         }});
         ASSERT_EQ(result, 1) << c.name;
-        const char* field = c.id == IDC_TITLE_EDIT ? table[1].title
+        const char* field = c.id == IDC_TITLE_EDIT    ? table[1].title
                             : c.id == IDC_PARAMS_EDIT ? table[1].params
                                                       : table[1].workDir;
         EXPECT_EQ(std::string(field), c.stored) << c.name;

@@ -22,7 +22,7 @@ using Step = DialogDriver::Step;
 
 // The position buttons by position code.
 const int PositionIds[PositionCount] = {IDC_POS_TOPLEFT, IDC_POS_TOPRIGHT, IDC_POS_CENTER, IDC_POS_BOTTOMLEFT,
-                                       IDC_POS_BOTTOMRIGHT};
+                                        IDC_POS_BOTTOMRIGHT};
 const int AutoEraseGroupIds[4] = {IDC_ERASE_GROUP, IDC_ERASE_UNIT, IDC_ERASE_VALUE, IDC_ERASE_SCROLL};
 
 const COLORREF White = RGB(0xFF, 0xFF, 0xFF);
@@ -318,10 +318,22 @@ TEST_F(SignalSettingsDialog, TheCheckBoxSwitchesAutoEraseAndItsGroupAtOnce)
         seen.push_back(std::to_string(ProfileSettings.autoErase) + "/" + std::to_string(GroupEnabled(h)));
     };
     EXPECT_TRUE(Run({
-        [&](HWND h) { look(h); ClickControl(h, IDC_AUTOERASE_CHECK); },
-        [&](HWND h) { look(h); ClickControl(h, IDC_AUTOERASE_CHECK); },
-        [&](HWND h) { look(h); ClickControl(h, IDC_AUTOERASE_CHECK); },
-        [&](HWND h) { look(h); ClickControl(h, IDCANCEL); },
+        [&](HWND h) {
+            look(h);
+            ClickControl(h, IDC_AUTOERASE_CHECK);
+        },
+        [&](HWND h) {
+            look(h);
+            ClickControl(h, IDC_AUTOERASE_CHECK);
+        },
+        [&](HWND h) {
+            look(h);
+            ClickControl(h, IDC_AUTOERASE_CHECK);
+        },
+        [&](HWND h) {
+            look(h);
+            ClickControl(h, IDCANCEL);
+        },
     }));
     std::vector<std::string> expected = {"0/0", "1/1", "0/0", "1/1"};
     EXPECT_EQ(seen, expected);
@@ -344,11 +356,11 @@ TEST_F(SignalSettingsDialog, EveryScrollCodeMovesTheEraseTimeByItsRule)
     } cases[] = {
         {5, SB_LINEUP, 5, " 4", 4, 4},
         {3, SB_LINEUP, 3, " 2", 2, 2},
-        {2, SB_LINEUP, 2, " 2", 2, 2},           // at the limit: nothing happens
+        {2, SB_LINEUP, 2, " 2", 2, 2},  // at the limit: nothing happens
         {5, SB_LINEDOWN, 5, " 6", 6, 6},
         {9, SB_LINEDOWN, 9, "10", 10, 10},
         {10, SB_LINEDOWN, 10, "10", 10, 10},
-        {3, SB_PAGEUP, 3, " 2", 2, 2},           // a page step stops at the limit
+        {3, SB_PAGEUP, 3, " 2", 2, 2},  // a page step stops at the limit
         {4, SB_PAGEUP, 4, " 2", 2, 2},
         {5, SB_PAGEUP, 5, " 3", 3, 3},
         {2, SB_PAGEUP, 2, " 2", 2, 2},
@@ -362,7 +374,7 @@ TEST_F(SignalSettingsDialog, EveryScrollCodeMovesTheEraseTimeByItsRule)
         {3, SB_TOP, 2, " 3", 3, 3},
         {3, SB_BOTTOM, 10, " 3", 3, 3},
         {3, SB_ENDSCROLL, 6, " 3", 3, 3},
-        {3, 9, 6, " 3", 3, 3},                    // no such code
+        {3, 9, 6, " 3", 3, 3},  // no such code
         // A stored erase time outside 2 to 10 is stepped from where it is.
         {12, SB_LINEDOWN, 10, "12", 10, 12},
         {12, SB_PAGEDOWN, 10, "10", 10, 10},
@@ -394,8 +406,14 @@ TEST_F(SignalSettingsDialog, TheBarsArrowsStepTheEraseTimeAndOtherControlsDoNot)
     auto read = [&](HWND h) { shown.push_back(Text(h, IDC_ERASE_VALUE)); };
     EXPECT_TRUE(Run({
         [](HWND h) { ClickArrow(h, true); },
-        [&](HWND h) { read(h); ClickArrow(h, true); },
-        [&](HWND h) { read(h); ClickArrow(h, false); },
+        [&](HWND h) {
+            read(h);
+            ClickArrow(h, true);
+        },
+        [&](HWND h) {
+            read(h);
+            ClickArrow(h, false);
+        },
         [&](HWND h) {
             read(h);
             SendMessage(h, WM_HSCROLL, SB_LINEUP, MAKELPARAM(0, GetDlgItem(h, IDC_AUTOERASE_CHECK)));
@@ -422,7 +440,12 @@ TEST_F(SignalSettingsDialog, OnlyOkStoresTheSettingsAndRewritesTheFile)
         bool stores;
     } cases[] = {
         {"OK button", [](HWND h) { ClickControl(h, IDOK); }, true},
-        {"Enter", [](HWND h) { SetFocus(GetDlgItem(h, IDOK)); win16test::PressKey(h, VK_RETURN); }, true},
+        {"Enter",
+         [](HWND h) {
+             SetFocus(GetDlgItem(h, IDOK));
+             win16test::PressKey(h, VK_RETURN);
+         },
+         true},
         {"Cancel button", [](HWND h) { ClickControl(h, IDCANCEL); }, false},
         {"Esc", [](HWND h) { win16test::PressKey(h, VK_ESCAPE); }, false},
         {"Alt+F4", [](HWND h) { win16test::PressKey(h, VK_F4, true); }, false},
@@ -581,10 +604,11 @@ TEST_F(SignalSettingsDialog, RunnerRunsItsTemplateForTheOwnerAndFreesItsProcedur
     int instancesWhileOpen = -1;
     bool ownerDisabled = false;
     EXPECT_TRUE(Run({[&](HWND h) {
-        instancesWhileOpen = win16::LiveProcInstances();
-        ownerDisabled = !IsWindowEnabled(owner);
-        Cancel(h);
-    }}, owner));
+                        instancesWhileOpen = win16::LiveProcInstances();
+                        ownerDisabled = !IsWindowEnabled(owner);
+                        Cancel(h);
+                    }},
+                    owner));
     DestroyWindow(owner);
     ASSERT_FALSE(win16test::ModalLog().empty());
     const Modal& m = win16test::ModalLog().front();

@@ -57,8 +57,7 @@ TEST_F(TimeoutDialog, OpensWithTheStoredIntervalAsItIs)
         const char* shown;
         int thumb;  // the bar keeps its thumb within 1 to 30
     } cases[] = {
-        {5, " 5", 5}, {1, " 1", 1}, {30, "30", 30}, {10, "10", 10},
-        {45, "45", 30}, {0, " 0", 1}, {-3, "-3", 1},
+        {5, " 5", 5}, {1, " 1", 1}, {30, "30", 30}, {10, "10", 10}, {45, "45", 30}, {0, " 0", 1}, {-3, "-3", 1},
     };
     for (const Case& c : cases) {
         ProfileSettings.watchInterval = c.stored;
@@ -98,11 +97,11 @@ TEST_F(TimeoutDialog, EveryScrollCodeMovesTheIntervalByItsRule)
     } cases[] = {
         {5, SB_LINEUP, 5, " 4", 4, 4},
         {2, SB_LINEUP, 2, " 1", 1, 1},
-        {1, SB_LINEUP, 1, " 1", 1, 1},          // at the limit: nothing happens
+        {1, SB_LINEUP, 1, " 1", 1, 1},  // at the limit: nothing happens
         {5, SB_LINEDOWN, 5, " 6", 6, 6},
         {29, SB_LINEDOWN, 29, "30", 30, 30},
         {30, SB_LINEDOWN, 30, "30", 30, 30},
-        {4, SB_PAGEUP, 4, " 1", 1, 1},          // a page step stops at the limit
+        {4, SB_PAGEUP, 4, " 1", 1, 1},  // a page step stops at the limit
         {5, SB_PAGEUP, 5, " 1", 1, 1},
         {6, SB_PAGEUP, 6, " 1", 1, 1},
         {7, SB_PAGEUP, 7, " 2", 2, 2},
@@ -112,12 +111,12 @@ TEST_F(TimeoutDialog, EveryScrollCodeMovesTheIntervalByItsRule)
         {26, SB_PAGEDOWN, 26, "30", 30, 30},
         {5, SB_PAGEDOWN, 5, "10", 10, 10},
         {5, SB_THUMBPOSITION, 17, "17", 17, 17},
-        {5, SB_THUMBPOSITION, 40, "40", 30, 40}, // no range test on the released thumb
-        {5, SB_THUMBTRACK, 17, " 5", 5, 5},      // dragging leaves the number alone
+        {5, SB_THUMBPOSITION, 40, "40", 30, 40},  // no range test on the released thumb
+        {5, SB_THUMBTRACK, 17, " 5", 5, 5},       // dragging leaves the number alone
         {5, SB_TOP, 1, " 5", 5, 5},
         {5, SB_BOTTOM, 30, " 5", 5, 5},
         {5, SB_ENDSCROLL, 9, " 5", 5, 5},
-        {5, 9, 9, " 5", 5, 5},                   // no such code
+        {5, 9, 9, " 5", 5, 5},  // no such code
         // A stored interval outside 1 to 30 is stepped from where it is.
         {45, SB_LINEDOWN, 30, "45", 30, 45},
         {45, SB_PAGEDOWN, 30, "30", 30, 30},
@@ -164,8 +163,7 @@ TEST_F(TimeoutDialog, StepsAddUpAndOnlyTheReleasedThumbCounts)
         scrollAndRead(SB_LINEUP, 1),
         [](HWND h) { SendMessage(h, WM_COMMAND, IDOK, 0); },
     }));
-    std::vector<std::string> expected = {"10@10", "15@15", "16@16", "16@16", "16@16",
-                                         " 2@2", " 2@2", " 1@1", " 1@1"};
+    std::vector<std::string> expected = {"10@10", "15@15", "16@16", "16@16", "16@16", " 2@2", " 2@2", " 1@1", " 1@1"};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(ProfileSettings.watchInterval, 1);
 }
@@ -178,9 +176,18 @@ TEST_F(TimeoutDialog, TheBarsArrowsStepTheInterval)
     auto read = [&](HWND h) { shown.push_back(Text(h, IDC_INTERVAL_VALUE)); };
     EXPECT_TRUE(Run({
         [](HWND h) { ClickArrow(h, true); },
-        [&](HWND h) { read(h); ClickArrow(h, true); },
-        [&](HWND h) { read(h); ClickArrow(h, false); },
-        [&](HWND h) { read(h); ClickControl(h, IDOK); },
+        [&](HWND h) {
+            read(h);
+            ClickArrow(h, true);
+        },
+        [&](HWND h) {
+            read(h);
+            ClickArrow(h, false);
+        },
+        [&](HWND h) {
+            read(h);
+            ClickControl(h, IDOK);
+        },
     }));
     std::vector<std::string> expected = {"30", "30", "29"};
     EXPECT_EQ(shown, expected);
@@ -257,10 +264,11 @@ TEST_F(TimeoutDialog, RunnerRunsItsTemplateForTheOwnerAndFreesItsProcedure)
     int instancesWhileOpen = -1;
     bool ownerDisabled = false;
     EXPECT_TRUE(Run({[&](HWND h) {
-        instancesWhileOpen = win16::LiveProcInstances();
-        ownerDisabled = !IsWindowEnabled(owner);
-        Cancel(h);
-    }}, owner));
+                        instancesWhileOpen = win16::LiveProcInstances();
+                        ownerDisabled = !IsWindowEnabled(owner);
+                        Cancel(h);
+                    }},
+                    owner));
     DestroyWindow(owner);
     ASSERT_FALSE(win16test::ModalLog().empty());
     const win16test::Modal& m = win16test::ModalLog().front();

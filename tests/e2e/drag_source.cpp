@@ -31,7 +31,10 @@ const char* ActionName(Qt::DropAction action)
 
 class DragSource : public QWidget {
 public:
-    explicit DragSource(QList<QUrl> urls) : files(std::move(urls)) {}
+    explicit DragSource(QList<QUrl> urls)
+        : files(std::move(urls))
+    {
+    }
 
 protected:
     void mousePressEvent(QMouseEvent*) override

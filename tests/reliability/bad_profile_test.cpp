@@ -46,8 +46,7 @@ struct BadFile {
 
 // Copies text into a field; a text as long as the field fills it with no 0
 // byte, as a foreign file may.
-template <size_t Width>
-void Fill(char (&field)[Width], const char* text)
+template <size_t Width> void Fill(char (&field)[Width], const char* text)
 {
     memcpy(field, text, std::min(strlen(text), Width));
 }
@@ -325,8 +324,7 @@ TEST_F(BadProfile, ProgramListsWatchesSignalsAndSavesAsForItsOwnFile)
                            memcpy(loaded, RegistTable, sizeof loaded);
                            loadedSettings = ProfileSettings;
                        },
-                       [&] { WatchADay(); },
-                       [&] { SaveProfile(); }}),
+                       [&] { WatchADay(); }, [&] { SaveProfile(); }}),
                   0);
 
         EXPECT_EQ(lines, c.expected.lines);

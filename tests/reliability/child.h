@@ -112,7 +112,7 @@ public:
         std::string tmpStandIn;                // a folder the child sees as /tmp (needs root)
         uid_t user = (uid_t)-1;                // the user it runs as; ours when -1
         gid_t group = (gid_t)-1;
-        int fileMask = -1;                     // its umask; ours when -1
+        int fileMask = -1;  // its umask; ours when -1
     };
     static Options WithoutInput()
     {
@@ -121,7 +121,10 @@ public:
         return options;
     }
 
-    Child(const fs::path& program, const std::vector<std::string>& args) : Child(program, args, Options()) {}
+    Child(const fs::path& program, const std::vector<std::string>& args)
+        : Child(program, args, Options())
+    {
+    }
 
     Child(const fs::path& program, const std::vector<std::string>& args, const Options& options)
     {
@@ -403,8 +406,7 @@ inline Child::Options SaverOptions(const fs::path& folder, bool input = false)
 inline void UnsetVariable(Child::Options& options, const std::string& name)
 {
     auto& env = options.environment;
-    env.erase(std::remove_if(env.begin(), env.end(),
-                             [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+    env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
               env.end());
     options.unset.push_back(name);
 }

@@ -89,7 +89,10 @@ bool ZoneKnown(const char* zone)
 
 class Clock : public WatchFixture {
 protected:
-    Clock() : WatchFixture(table) {}
+    Clock()
+        : WatchFixture(table)
+    {
+    }
 
     // The titles of the programs started since the last call.
     std::vector<std::string> NewlyStarted()
@@ -162,14 +165,28 @@ Firings ExpectedFirings(const std::vector<Entry>& entries, time_t start, time_t 
 TEST_F(Clock, AWeekFiresEveryEntryOnceOnEachOfItsDaysAtEveryIntervalAcrossDaylightSaving)
 {
     const std::vector<Entry> entries = {
-        {"every 00:00", DayEveryDay, 0, 0},  {"every 00:59", DayEveryDay, 0, 59}, {"every 01:00", DayEveryDay, 1, 0},
-        {"every 01:30", DayEveryDay, 1, 30}, {"every 01:59", DayEveryDay, 1, 59}, {"every 02:00", DayEveryDay, 2, 0},
-        {"every 02:30", DayEveryDay, 2, 30}, {"every 02:59", DayEveryDay, 2, 59}, {"every 03:00", DayEveryDay, 3, 0},
-        {"every 07:30", DayEveryDay, 7, 30}, {"every 23:59", DayEveryDay, 23, 59},
+        {"every 00:00", DayEveryDay, 0, 0},
+        {"every 00:59", DayEveryDay, 0, 59},
+        {"every 01:00", DayEveryDay, 1, 0},
+        {"every 01:30", DayEveryDay, 1, 30},
+        {"every 01:59", DayEveryDay, 1, 59},
+        {"every 02:00", DayEveryDay, 2, 0},
+        {"every 02:30", DayEveryDay, 2, 30},
+        {"every 02:59", DayEveryDay, 2, 59},
+        {"every 03:00", DayEveryDay, 3, 0},
+        {"every 07:30", DayEveryDay, 7, 30},
+        {"every 23:59", DayEveryDay, 23, 59},
         {"signal 12:00", DayEveryDay, 12, 0, 1},
-        {"sun 00:00", 0, 0, 0},  {"sun 02:30", 0, 2, 30}, {"sun 12:00", 0, 12, 0}, {"mon 00:00", 1, 0, 0},
-        {"tue 23:59", 2, 23, 59}, {"wed 07:30", 3, 7, 30}, {"thu 00:00", 4, 0, 0}, {"fri 23:59", 5, 23, 59},
-        {"sat 00:00", 6, 0, 0},  {"sat 23:59", 6, 23, 59},
+        {"sun 00:00", 0, 0, 0},
+        {"sun 02:30", 0, 2, 30},
+        {"sun 12:00", 0, 12, 0},
+        {"mon 00:00", 1, 0, 0},
+        {"tue 23:59", 2, 23, 59},
+        {"wed 07:30", 3, 7, 30},
+        {"thu 00:00", 4, 0, 0},
+        {"fri 23:59", 5, 23, 59},
+        {"sat 00:00", 6, 0, 0},
+        {"sat 23:59", 6, 23, 59},
     };
     // Each run starts at a tick that falls on no minute's first second.
     // The daylight-saving weeks run from Monday 00:00:17 to the end of the
@@ -261,7 +278,7 @@ struct Jump {
     time_t start;
     std::vector<Entry> entries;
     std::vector<Happening> happenings;
-    std::vector<std::string> fired;  // in order: title@local time of firing
+    std::vector<std::string> fired;          // in order: title@local time of firing
     std::vector<Happening> whileShown = {};  // what happens while a signal or message is up
 };
 
@@ -334,14 +351,20 @@ const Jump Jumps[] = {
     {"forward across midnight skips the evening and the midnight entries",
      "UTC",
      Sat(23, 58, 30),
-     {Every("every 23:59", 23, 59), Every("every 00:00", 0, 0), {"sat 23:59", 6, 23, 59}, {"sun 00:00", 0, 0, 0},
+     {Every("every 23:59", 23, 59),
+      Every("every 00:00", 0, 0),
+      {"sat 23:59", 6, 23, 59},
+      {"sun 00:00", 0, 0, 0},
       {"sun 00:01", 0, 0, 1}},
      {Watch(0), Set(155), Watch(0)},
      {"sun 00:01@00:01"}},
     {"back across midnight repeats neither the evening nor midnight",
      "UTC",
      Sat(23, 59, 30),
-     {Every("every 23:59", 23, 59), {"sat 23:59", 6, 23, 59}, Every("every 00:00", 0, 0), {"sun 00:00", 0, 0, 0},
+     {Every("every 23:59", 23, 59),
+      {"sat 23:59", 6, 23, 59},
+      Every("every 00:00", 0, 0),
+      {"sun 00:00", 0, 0, 0},
       {"sun 00:01", 0, 0, 1}},
      {Watch(40), Set(-40), Watch(100)},
      {"every 23:59@23:59", "sat 23:59@23:59", "every 00:00@00:00", "sun 00:00@00:00", "sun 00:01@00:01"}},
@@ -368,8 +391,8 @@ const Jump Jumps[] = {
     {"Berlin, spring: the skipped hour runs once at 03:00",
      "Europe/Berlin",
      Utc(2026, 3, 29, 0, 58, 0),
-     {Every("01:59", 1, 59), Every("02:00", 2, 0), Every("02:30", 2, 30), Every("02:59", 2, 59),
-      Every("03:00", 3, 0), Every("03:01", 3, 1)},
+     {Every("01:59", 1, 59), Every("02:00", 2, 0), Every("02:30", 2, 30), Every("02:59", 2, 59), Every("03:00", 3, 0),
+      Every("03:01", 3, 1)},
      {Watch(240)},
      {"01:59@01:59", "02:00@03:00", "02:30@03:00", "02:59@03:00", "03:00@03:00", "03:01@03:01"}},
     // Sunday 2026-10-25: at 01:00 UTC the clocks go from 03:00 CEST back to
@@ -377,8 +400,7 @@ const Jump Jumps[] = {
     {"Berlin, autumn: the repeated hour runs once",
      "Europe/Berlin",
      Utc(2026, 10, 24, 23, 58, 0),
-     {Every("01:59", 1, 59), Every("02:00", 2, 0), Every("02:30", 2, 30), Every("02:59", 2, 59),
-      Every("03:00", 3, 0)},
+     {Every("01:59", 1, 59), Every("02:00", 2, 0), Every("02:30", 2, 30), Every("02:59", 2, 59), Every("03:00", 3, 0)},
      {Watch(2 * 3600 + 180)},
      {"01:59@01:59", "02:00@02:00", "02:30@02:30", "02:59@02:59", "03:00@03:00"}},
     // Sunday 2026-03-08: at 07:00 UTC the clocks go from 02:00 EST to 03:00
@@ -394,8 +416,7 @@ const Jump Jumps[] = {
     {"New York, autumn: the repeated hour runs once",
      "America/New_York",
      Utc(2026, 11, 1, 4, 58, 0),
-     {Every("00:59", 0, 59), Every("01:00", 1, 0), Every("01:30", 1, 30), Every("01:59", 1, 59),
-      Every("02:00", 2, 0)},
+     {Every("00:59", 0, 59), Every("01:00", 1, 0), Every("01:30", 1, 30), Every("01:59", 1, 59), Every("02:00", 2, 0)},
      {Watch(2 * 3600 + 180)},
      {"00:59@00:59", "01:00@01:00", "01:30@01:30", "01:59@01:59", "02:00@02:00"}},
     {"Berlin, spring, asleep across the change: the skipped hour stays skipped",
@@ -451,15 +472,9 @@ void Happen(const Happening& h, const std::function<void()>& tick)
             tick();
         }
         break;
-    case What::Open:
-        win16test::AdvanceNow(h.seconds);
-        break;
-    case What::Set:
-        win16test::SetNow(time(nullptr) + h.seconds);
-        break;
-    case What::Sleep:
-        win16test::SleepFor(h.seconds);
-        break;
+    case What::Open: win16test::AdvanceNow(h.seconds); break;
+    case What::Set: win16test::SetNow(time(nullptr) + h.seconds); break;
+    case What::Sleep: win16test::SleepFor(h.seconds); break;
     }
 }
 

@@ -101,7 +101,7 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
             fault = "the start loaded generation " + std::to_string(run.loaded) + " of a file of generation " +
                     std::to_string(onDisk);
 
-        int newest = std::max(onDisk, run.lastSaved);  // what must be on disk at least
+        int newest = std::max(onDisk, run.lastSaved);                      // what must be on disk at least
         int attempted = (run.lastSaved > 0 ? run.lastSaved : onDisk) + 1;  // what may be
         if (!PendingFiles(profile).empty())
             ++stalePending;

@@ -134,9 +134,7 @@ protected:
                 return std::string("this file system has no immutable flag: ") + strerror(errno);
             immutable_ = true;
             return CanCreateIn(folder_) ? "the immutable flag does not stop writes" : "";
-        case Obstacle::FolderRemoved:
-            fs::remove_all(folder_);
-            return "";
+        case Obstacle::FolderRemoved: fs::remove_all(folder_); return "";
         }
         return "";
     }
@@ -247,11 +245,13 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, SaveObstacle,
-    ::testing::Values(ObstacleCase{"FullDisk", Obstacle::FullDisk},
-                      ObstacleCase{"ReadOnlyMount", Obstacle::ReadOnlyMount},
-                      ObstacleCase{"ImmutableFolder", Obstacle::ImmutableFolder},
-                      ObstacleCase{"FolderRemoved", Obstacle::FolderRemoved}),
-    [](const ::testing::TestParamInfo<ObstacleCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ObstacleCase{"FullDisk", Obstacle::FullDisk},
+                                           ObstacleCase{"ReadOnlyMount", Obstacle::ReadOnlyMount},
+                                           ObstacleCase{"ImmutableFolder", Obstacle::ImmutableFolder},
+                                           ObstacleCase{"FolderRemoved", Obstacle::FolderRemoved}),
+                         [](const ::testing::TestParamInfo<ObstacleCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace reliability

@@ -349,8 +349,8 @@ TEST_F(SingleInstance, LinksPlantedAtTheLockAndTheSocketAreNotFollowed)
 // private is not used: the program runs without the rule and says why.
 struct ForeignFolder {
     const char* what;  // of another user's: open to all, readable by all, a link
-    fs::perms mode;  // of the folder, or of the link's target
-    bool link;       // the name is a link to a private folder of the user's
+    fs::perms mode;    // of the folder, or of the link's target
+    bool link;         // the name is a link to a private folder of the user's
 };
 
 void PrintTo(const ForeignFolder& c, std::ostream* out)
@@ -451,8 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Foreign, FallbackFolder,
                                                              fs::perms::group_exec | fs::perms::others_read |
                                                              fs::perms::others_exec,
                                                          false},
-                                           ForeignFolder{"LinkToAPrivateFolder",
-                                                         fs::perms::owner_all, true}),
+                                           ForeignFolder{"LinkToAPrivateFolder", fs::perms::owner_all, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

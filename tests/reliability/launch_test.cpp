@@ -35,8 +35,8 @@ std::vector<std::string> LeakedDescriptors(const std::string& listing)
         size_t space = line.rfind(' ', arrow - 1);
         int fd = std::stoi(line.substr(space + 1, arrow - space - 1));
         std::string target = line.substr(arrow + 4);
-        bool lsOwn = target.rfind("/proc/", 0) == 0 && target.size() > 3 &&
-                     target.compare(target.size() - 3, 3, "/fd") == 0;
+        bool lsOwn =
+            target.rfind("/proc/", 0) == 0 && target.size() > 3 && target.compare(target.size() - 3, 3, "/fd") == 0;
         if (fd > 2 && !lsOwn)
             leaked.push_back(std::to_string(fd) + " -> " + target);
     }
@@ -103,12 +103,13 @@ protected:
     fs::path Recorder(const std::string& name)
     {
         fs::path script = bin_ / name;
-        WriteScript(script, "out='" + out_.string() + "'\n"
-                            "name=${0##*/}\n"
-                            "printf '%s\\0' \"$@\" > \"$out/$name.args\"\n"
-                            "pwd -P > \"$out/$name.pwd\"\n"
-                            "ls -l /proc/self/fd > \"$out/$name.fds\"\n"
-                            ": > \"$out/$name.done\"\n");
+        WriteScript(script, "out='" + out_.string() +
+                                "'\n"
+                                "name=${0##*/}\n"
+                                "printf '%s\\0' \"$@\" > \"$out/$name.args\"\n"
+                                "pwd -P > \"$out/$name.pwd\"\n"
+                                "ls -l /proc/self/fd > \"$out/$name.fds\"\n"
+                                ": > \"$out/$name.done\"\n");
         return script;
     }
 
@@ -132,14 +133,23 @@ TEST_F(Launching, WatchPassStartsProgramsWithTheWordsAsWrittenAndNoShell)
     };
     const Case cases[] = {
         {"01", "quotes", "\"two words\" 'single quoted' \"\" end", true, {"two words", "single quoted", "", "end"}},
-        {"02", "backslashes", "C:\\\\dir\\\\file a\\ b \"c\\\"d\" 'e\\f'", true,
+        {"02",
+         "backslashes",
+         "C:\\\\dir\\\\file a\\ b \"c\\\"d\" 'e\\f'",
+         true,
          {"C:\\dir\\file", "a b", "c\"d", "e\\f"}},
         {"03", "operators", "a;b ; c|d | e && f > made", true, {"a;b", ";", "c|d", "|", "e", "&&", "f", ">", "made"}},
-        {"04", "substitutions", "$(touch pwned) `touch pwned` \"$(touch pwned)\" $HOME ~", true,
+        {"04",
+         "substitutions",
+         "$(touch pwned) `touch pwned` \"$(touch pwned)\" $HOME ~",
+         true,
          {"$(touch", "pwned)", "`touch", "pwned`", "$(touch pwned)", "$HOME", "~"}},
         {"05", "globs", "* *.txt ?.txt [ab].txt", true, {"*", "*.txt", "?.txt", "[ab].txt"}},
         // 表 ends in the byte '\\' in the program's code page.
-        {"06", "japanese", "予定表 \"ソフト 表示\" ー表", true,
+        {"06",
+         "japanese",
+         "予定表 \"ソフト 表示\" ー表",
+         true,
          {win16test::Utf8("予定表"), win16test::Utf8("ソフト 表示"), win16test::Utf8("ー表")}},
         {"07", "nowhere", "x", false, {}},
         {"08", "quick", "", true, {}},
@@ -203,9 +213,10 @@ TEST_F(Launching, AThousandStartsLeaveNoZombieAndLeakNoDescriptor)
     fs::path script = bin_ / "count";
     // Each run lists its descriptors into a file of its own, which appears
     // whole under its final name.
-    WriteScript(script, "out='" + out_.string() + "'\n"
-                        "ls -l /proc/self/fd > \"$out/.fds.$1\"\n"
-                        "mv \"$out/.fds.$1\" \"$out/fds.$1\"\n");
+    WriteScript(script, "out='" + out_.string() +
+                            "'\n"
+                            "ls -l /proc/self/fd > \"$out/.fds.$1\"\n"
+                            "mv \"$out/.fds.$1\" \"$out/fds.$1\"\n");
     win16test::SetShellLaunches(true);
     int descriptorsBefore = OpenDescriptors();
     const int starts = 1000;

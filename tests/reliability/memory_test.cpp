@@ -112,8 +112,8 @@ TEST_F(Memory, AWeekOfWatchingDoesNotGrow)
     auto kib = [](size_t bytes) { return (long long)(bytes / 1024); };
     printf("[ memory ] heap %lld KiB at the start, %lld after a day, %lld after a week; "
            "resident %lld, %lld, %lld KiB; %zu starts, %d signals, %d boxes\n",
-           kib(atStart.heap), kib(afterWarmUp.heap), kib(atEnd.heap), kib(atStart.resident),
-           kib(afterWarmUp.resident), kib(atEnd.resident), started, signals, boxes);
+           kib(atStart.heap), kib(afterWarmUp.heap), kib(atEnd.heap), kib(atStart.resident), kib(afterWarmUp.resident),
+           kib(atEnd.resident), started, signals, boxes);
     // Six every-day programs, one a weekday, three signals on weekdays but
     // one on Fridays only, one missing program a day.
     EXPECT_EQ(started, 7u * 6 + 7);

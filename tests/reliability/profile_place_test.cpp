@@ -183,9 +183,9 @@ TEST_F(ProfilePlace, UnreadableProfileIsReportedAndNeverSavedOver)
         Snapshot keep = Take(profile_ / "keep");
 
         std::unique_ptr<Child> saver = Start(c.asNobody ? nobody : User());
-        std::string expectedBox =
-            "box 0030 設定ファイル[" + profile_.string() + "]を読み込めませんでした。\n原因: " + c.reason +
-            "\n原因を取り除いてから再起動してください。";
+        std::string expectedBox = "box 0030 設定ファイル[" + profile_.string() +
+                                  "]を読み込めませんでした。\n原因: " + c.reason +
+                                  "\n原因を取り除いてから再起動してください。";
         // The box's text spans lines; the saver tells it as it is.
         std::string told = saver->Line(10000);
         for (int i = 0; i < 2 && told.rfind("box ", 0) == 0; ++i) {
@@ -333,17 +333,12 @@ TEST_F(ProfilePlace, LeftoversOfKilledSavesAreRemovedAtStart)
     User nobody = Nobody();
     ASSERT_NE(nobody.uid, (uid_t)-1) << "this system has no user nobody";
     const Leftover cases[] = {
-        {ProfileName + ".new-a1B2c3", false, false, true},
-        {ProfileName + ".new-ZZZZZZ", false, false, true},
+        {ProfileName + ".new-a1B2c3", false, false, true},  {ProfileName + ".new-ZZZZZZ", false, false, true},
         {ProfileName + ".new", false, false, true},  // the name saves used to write to
-        {ProfileName + ".new-q9w8e7", false, true, false},
-        {ProfileName + ".new-zzzzzz", true, false, false},
-        {ProfileName + ".new-abc", false, false, false},
-        {ProfileName + ".new-abcdefg", false, false, false},
-        {ProfileName + ".new-ab.cde", false, false, false},
-        {ProfileName + ".newer", false, false, false},
-        {"other.PFB.new-a1B2c3", false, false, false},
-        {"profile_saver.INI.new-a1B2c3", false, false, false},
+        {ProfileName + ".new-q9w8e7", false, true, false},  {ProfileName + ".new-zzzzzz", true, false, false},
+        {ProfileName + ".new-abc", false, false, false},    {ProfileName + ".new-abcdefg", false, false, false},
+        {ProfileName + ".new-ab.cde", false, false, false}, {ProfileName + ".newer", false, false, false},
+        {"other.PFB.new-a1B2c3", false, false, false},      {"profile_saver.INI.new-a1B2c3", false, false, false},
     };
     std::vector<unsigned char> profile = GenerationFile(2);
     std::ofstream(profile_, std::ios::binary).write((const char*)profile.data(), (std::streamsize)profile.size());

@@ -65,8 +65,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base_.Made());
-        fs::permissions(base_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                          | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(base_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             ASSERT_NE(nobody, nullptr) << "there is no user \"nobody\" to run the saver as";
@@ -271,13 +271,16 @@ TEST_P(UserStoreCases, TheProfileIsReadAndSavedWhereTheUserMayKeepIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UserStoreCases,
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UserStoreCases,
     ::testing::Values(
         StoreCase{"WritableFolderKeepsItBeside", true, DataHome::Set, true, false, Store::Missing, Where::Beside},
         StoreCase{"ReadOnlyFolderUsesDataHome", false, DataHome::Set, true, false, Store::Missing, Where::DataHome},
         StoreCase{"DataHomeUnsetUsesLocalShare", false, DataHome::Unset, true, false, Store::Missing, Where::HomeShare},
-        StoreCase{"RelativeDataHomeIsIgnored", false, DataHome::Relative, true, false, Store::Missing, Where::HomeShare},
-        StoreCase{"DefaultBesideReadUntilTheFirstSave", false, DataHome::Set, true, true, Store::Missing, Where::DataHome},
+        StoreCase{"RelativeDataHomeIsIgnored", false, DataHome::Relative, true, false, Store::Missing,
+                  Where::HomeShare},
+        StoreCase{"DefaultBesideReadUntilTheFirstSave", false, DataHome::Set, true, true, Store::Missing,
+                  Where::DataHome},
         StoreCase{"HomeUnsetDataHomeSet", false, DataHome::Set, false, false, Store::Missing, Where::DataHome},
         StoreCase{"NeitherHomeNorDataHome", false, DataHome::Unset, false, true, Store::Missing, Where::Nowhere},
         StoreCase{"StoreCannotBeMade", false, DataHome::AFile, true, true, Store::Missing, Where::Nowhere},

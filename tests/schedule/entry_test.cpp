@@ -14,13 +14,15 @@ struct FieldPlace {
     size_t actualWidth;
 };
 
-#define PLACE(record, field, offset, width) \
-    FieldPlace{#field, offset, width, offsetof(record, field), sizeof(((record*)nullptr)->field)}
+#define PLACE(record, field, offset, width)                                                                            \
+    FieldPlace                                                                                                         \
+    {                                                                                                                  \
+#field, offset, width, offsetof(record, field), sizeof(((record*)nullptr)->field)                              \
+    }
 
 // Checks each field's place and width, and that they follow one another
 // without a gap; returns where the last one ends.
-template <size_t N>
-size_t ExpectFieldsInPlace(const FieldPlace (&places)[N])
+template <size_t N> size_t ExpectFieldsInPlace(const FieldPlace (&places)[N])
 {
     size_t end = 0;
     for (const FieldPlace& p : places) {
@@ -35,14 +37,10 @@ size_t ExpectFieldsInPlace(const FieldPlace (&places)[N])
 TEST(RecordLayout, EntryFieldsLieWhereTheFileHasThem)
 {
     const FieldPlace places[] = {
-        PLACE(RegistEntry, title, 0, 48),
-        PLACE(RegistEntry, command, 48, 128),
-        PLACE(RegistEntry, params, 176, 128),
-        PLACE(RegistEntry, workDir, 304, 128),
-        PLACE(RegistEntry, day, 432, 2),
-        PLACE(RegistEntry, hour, 434, 2),
-        PLACE(RegistEntry, minute, 436, 2),
-        PLACE(RegistEntry, startMinimized, 438, 2),
+        PLACE(RegistEntry, title, 0, 48),       PLACE(RegistEntry, command, 48, 128),
+        PLACE(RegistEntry, params, 176, 128),   PLACE(RegistEntry, workDir, 304, 128),
+        PLACE(RegistEntry, day, 432, 2),        PLACE(RegistEntry, hour, 434, 2),
+        PLACE(RegistEntry, minute, 436, 2),     PLACE(RegistEntry, startMinimized, 438, 2),
         PLACE(RegistEntry, timeSignal, 440, 2),
     };
     size_t end = ExpectFieldsInPlace(places);
@@ -54,12 +52,9 @@ TEST(RecordLayout, EntryFieldsLieWhereTheFileHasThem)
 TEST(RecordLayout, SettingsFieldsLieWhereTheFileHasThem)
 {
     const FieldPlace places[] = {
-        PLACE(SettingsRecord, watchInterval, 0, 2),
-        PLACE(SettingsRecord, signalPosition, 2, 2),
-        PLACE(SettingsRecord, autoErase, 4, 2),
-        PLACE(SettingsRecord, eraseSeconds, 6, 2),
-        PLACE(SettingsRecord, signalTextColor, 8, 4),
-        PLACE(SettingsRecord, signalBackColor, 12, 4),
+        PLACE(SettingsRecord, watchInterval, 0, 2),   PLACE(SettingsRecord, signalPosition, 2, 2),
+        PLACE(SettingsRecord, autoErase, 4, 2),       PLACE(SettingsRecord, eraseSeconds, 6, 2),
+        PLACE(SettingsRecord, signalTextColor, 8, 4), PLACE(SettingsRecord, signalBackColor, 12, 4),
         PLACE(SettingsRecord, customColors, 16, 64),
     };
     size_t end = ExpectFieldsInPlace(places);
@@ -130,7 +125,7 @@ TEST(DayLabels, CodesFromForeignFilesShowAsUnknown)
         EXPECT_STREQ("??", DayName(day)) << day;
 }
 
-class FreeSlotTest : public ScheduleTest {};
+class FreeSlotTest : public ScheduleTest { };
 
 TEST_F(FreeSlotTest, LowestSlotWithEmptyTitle)
 {
@@ -178,7 +173,7 @@ TEST(TextFields, FieldIsNeverReadBeyondItsWidth)
     memset(&entry, 'B', sizeof entry);
     struct Case {
         const char* name;
-        std::string title;   // the title field's bytes (the rest stays 'B')
+        std::string title;  // the title field's bytes (the rest stays 'B')
         std::string expected;
     };
     const std::string fullWidth(48, 'A');

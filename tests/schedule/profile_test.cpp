@@ -401,9 +401,9 @@ TEST_F(ProfileTest, FolderFlushFailureAfterTheRenameIsNotAFailedSave)
 
 // A save that fails on the way, by a real obstacle in the file system.
 enum class Obstacle {
-    NoMoreFiles,        // the new file cannot be created
-    DiskFull,           // the writes stop short
-    ProfileIsFolder,    // the new file cannot take the profile's place
+    NoMoreFiles,      // the new file cannot be created
+    DiskFull,         // the writes stop short
+    ProfileIsFolder,  // the new file cannot take the profile's place
 };
 
 struct FailedSave {
@@ -552,9 +552,9 @@ TEST_P(SaveFailureTest, RetryWhileItStillFailsAsksAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, SaveFailureTest,
-    ::testing::Values(FailedSave{"NoMoreFiles", Obstacle::NoMoreFiles},
-        FailedSave{"DiskFull", Obstacle::DiskFull},
-        FailedSave{"ProfileIsFolder", Obstacle::ProfileIsFolder}),
-    [](const ::testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
+                         ::testing::Values(FailedSave{"NoMoreFiles", Obstacle::NoMoreFiles},
+                                           FailedSave{"DiskFull", Obstacle::DiskFull},
+                                           FailedSave{"ProfileIsFolder", Obstacle::ProfileIsFolder}),
+                         [](const ::testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
 
 }  // namespace

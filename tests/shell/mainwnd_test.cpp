@@ -124,9 +124,7 @@ TEST_F(MainWindow, FullTableRefusesAddAndReleasesADrop)
              drop = win16::shell::CreateDrop({"/bin/true"}, POINT{10, 10});
              PostMessage(hMainWnd, WM_DROPFILES, drop, 0);
          },
-         [&] {
-             filesAfter = DragQueryFile(drop, 0xFFFF, nullptr, 0);
-         }});
+         [&] { filesAfter = DragQueryFile(drop, 0xFFFF, nullptr, 0); }});
     ASSERT_EQ(win16test::ModalLog().size(), 2u);
     for (const win16test::Modal& m : win16test::ModalLog()) {
         EXPECT_EQ(m.text, "これ以上は登録できません");
@@ -154,7 +152,9 @@ TEST_F(MainWindow, DropOnTheMinimizedWindowRestoresItAndOpensTheEditorWithThePat
         return 0;
     });
     Run({[&] { ShowWindow(hMainWnd, SW_MINIMIZE); },
-         [&] { PostMessage(hMainWnd, WM_DROPFILES, win16::shell::CreateDrop({"/bin/true"}, POINT{5, 5}), 0); }});
+         [&] {
+             PostMessage(hMainWnd, WM_DROPFILES, win16::shell::CreateDrop({"/bin/true"}, POINT{5, 5}), 0);
+         }});
     EXPECT_TRUE(restored);
     EXPECT_EQ(caption, "実行ファイルの追加");
     EXPECT_EQ(command, "/bin/true");
@@ -190,7 +190,8 @@ TEST_F(MainWindow, ADropThatTheProfileCannotHoldIsRefusedNamingTheCharacter)
         });
         bool taken = false;
         // The refusal is told once the desktop has finished the drop.
-        Run({[&] { taken = win16test::DropFiles(hMainWnd, c.paths, 40, 80); }, [] { win16test::RunPendingMessages(); }});
+        Run({[&] { taken = win16test::DropFiles(hMainWnd, c.paths, 40, 80); },
+             [] { win16test::RunPendingMessages(); }});
         EXPECT_EQ(dropPending, 0);
         if (c.refused.empty()) {
             EXPECT_TRUE(taken);

@@ -132,10 +132,7 @@ public:
         return text;
     }
 
-    static int16_t Selection()
-    {
-        return (int16_t)SendMessage(hList, LB_GETCURSEL, 0, 0);
-    }
+    static int16_t Selection() { return (int16_t)SendMessage(hList, LB_GETCURSEL, 0, 0); }
 
     // The profile file as the program left it.
     RegistEntry SavedSlot(int slot)

@@ -31,8 +31,7 @@ TEST_F(Waking, RunsThePassAtOnceWithoutWaitingForTheInterval)
                  // The first tick, in the minute before the entry's.
                  win16test::FireTimer(hMainWnd, WatchTimer);
              },
-             [&] { c.meanwhile(); },
-             [&] {}});
+             [&] { c.meanwhile(); }, [&] {}});
         EXPECT_TRUE(minimized);
         EXPECT_EQ(win16test::ShellLog().size(), c.started);
         TearDown();

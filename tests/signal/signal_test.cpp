@@ -61,14 +61,11 @@ TEST_F(SignalWindow, StandsWhereThePositionCodeSays)
         int screenWidth, screenHeight;
         int x, y;
     } cases[] = {
-        {0, 640, 480, 0, 0},
-        {1, 640, 480, 640 - 386, 0},
-        {2, 640, 480, 120, 208},    // not 127 and 215: the centre moves to a multiple of 8
-        {3, 640, 480, 0, 480 - 50},
-        {4, 640, 480, 640 - 386, 480 - 50},
-        {2, 300, 40, -40, 0},       // wider than the screen: -86 / 2 / 8 * 8, toward zero
-        {2, 1024, 768, 312, 352},
-        {5, 640, 480, 0, 0},        // codes the settings dialog never writes
+        {0, 640, 480, 0, 0},        {1, 640, 480, 640 - 386, 0},
+        {2, 640, 480, 120, 208},  // not 127 and 215: the centre moves to a multiple of 8
+        {3, 640, 480, 0, 480 - 50}, {4, 640, 480, 640 - 386, 480 - 50},
+        {2, 300, 40, -40, 0},                             // wider than the screen: -86 / 2 / 8 * 8, toward zero
+        {2, 1024, 768, 312, 352},   {5, 640, 480, 0, 0},  // codes the settings dialog never writes
         {-1, 640, 480, 0, 0},
     };
     for (const Case& c : cases) {

@@ -52,14 +52,9 @@ TEST_F(FileExistsTest, OnlyAnExistingFileAsNamed)
         BOOL expected;
     };
     const Case cases[] = {
-        {"/tool", TRUE},
-        {"/予定表.txt", TRUE},
-        {"/missing", FALSE},
-        {"/sub", FALSE},
-        {"/tool -x", FALSE},       // arguments after the program's name
-        {"/tool/", FALSE},
-        {"/予定.txt", FALSE},
-        {"/odd\xFF", FALSE},
+        {"/tool", TRUE},   {"/予定表.txt", TRUE}, {"/missing", FALSE},
+        {"/sub", FALSE},   {"/tool -x", FALSE},  // arguments after the program's name
+        {"/tool/", FALSE}, {"/予定.txt", FALSE},  {"/odd\xFF", FALSE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FileExists((folder + c.name).c_str())) << c.name;
@@ -81,12 +76,10 @@ TEST_F(FileExistsTest, BareNameIsACommandAlongThePath)
         BOOL expected;
     };
     const Case cases[] = {
-        {"run", TRUE},
-        {"sh", TRUE},      // a later folder of PATH
-        {"tool", FALSE},   // there, but not executable
-        {"sub", FALSE},    // a folder
-        {"missing", FALSE},
-        {"run -x", FALSE}, // arguments after the program's name
+        {"run", TRUE},      {"sh", TRUE},       // a later folder of PATH
+        {"tool", FALSE},                        // there, but not executable
+        {"sub", FALSE},                         // a folder
+        {"missing", FALSE}, {"run -x", FALSE},  // arguments after the program's name
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FileExists(c.name)) << c.name;

@@ -35,7 +35,10 @@ std::vector<std::string> Lines(const fs::path& path)
 // Paths here are ASCII, so that they read the same in CP932.
 class WatchLauncher : public WatchFixture {
 protected:
-    WatchLauncher() : WatchFixture(table, true) {}
+    WatchLauncher()
+        : WatchFixture(table, true)
+    {
+    }
 
     void SetUp() override
     {
@@ -47,9 +50,14 @@ protected:
         fs::create_directories(work);
         fs::path recorder = root / "recorder";
         std::ofstream(recorder) << "#!/bin/sh\n"
-                                   "printf '%s\\n' \"$@\" > '" << (root / "args").string() << "'\n"
-                                   "pwd -P > '" << (root / "pwd").string() << "'\n"
-                                   ": > '" << (root / "done").string() << "'\n";
+                                   "printf '%s\\n' \"$@\" > '"
+                                << (root / "args").string()
+                                << "'\n"
+                                   "pwd -P > '"
+                                << (root / "pwd").string()
+                                << "'\n"
+                                   ": > '"
+                                << (root / "done").string() << "'\n";
         fs::permissions(recorder, fs::perms::owner_all);
         launcher = root / "recorder.desktop";
         std::ofstream(launcher) << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()

@@ -25,7 +25,11 @@ inline LRESULT WatchWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 class WatchFixture : public testing::Test {
 protected:
     // table: the test's own 30 slots, which RegistTable points to while it runs.
-    explicit WatchFixture(RegistEntry* table, bool launches = false) : slots(table), launches(launches) {}
+    explicit WatchFixture(RegistEntry* table, bool launches = false)
+        : slots(table)
+        , launches(launches)
+    {
+    }
 
     void SetUp() override
     {

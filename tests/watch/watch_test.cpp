@@ -33,7 +33,10 @@ void Put(int slot, const char* title, int16_t day, int16_t hour, int16_t minute,
 
 class Watch : public WatchFixture {
 protected:
-    Watch() : WatchFixture(table) {}
+    Watch()
+        : WatchFixture(table)
+    {
+    }
 
     std::vector<std::string> Started() const
     {

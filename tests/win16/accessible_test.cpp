@@ -36,8 +36,16 @@ const DLGITEMTEMPLATE_DEF items[] = {
     {"button", "", IDC_NOW, Child | BS_PUSHBUTTON, 50, 80, 6, 6},
     {"button", "&Check", 313, Child | BS_AUTOCHECKBOX | WS_TABSTOP, 60, 80, 40, 10},
 };
-const DLGTEMPLATE_DEF probe = {"PROBE", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                               0, 0, 120, 100, "Probe", 10, "System", items,
+const DLGTEMPLATE_DEF probe = {"PROBE",
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                               0,
+                               0,
+                               120,
+                               100,
+                               "Probe",
+                               10,
+                               "System",
+                               items,
                                (int16_t)(sizeof items / sizeof *items)};
 
 BOOL QuietProc(HWND, UINT message, WPARAM, LPARAM)
@@ -90,13 +98,13 @@ TEST(Accessible, EveryControlHasItsRoleNameAndLabel)
     };
     const Case cases[] = {
         {301, QAccessible::StaticText, "Name", {}},
-        {302, QAccessible::EditableText, "Name", {"Name"}},      // the label before it
-        {303, QAccessible::Grouping, "Timing", {}},              // the padding spaces go
-        {304, QAccessible::EditableText, "h", {"h"}},            // the unit after it
-        {306, QAccessible::ScrollBar, "", {}},                   // "far" stands too far off
+        {302, QAccessible::EditableText, "Name", {"Name"}},  // the label before it
+        {303, QAccessible::Grouping, "Timing", {}},          // the padding spaces go
+        {304, QAccessible::EditableText, "h", {"h"}},        // the unit after it
+        {306, QAccessible::ScrollBar, "", {}},               // "far" stands too far off
         {308, QAccessible::Separator, "", {}},
         {309, QAccessible::StaticText, "A & B", {}},
-        {310, QAccessible::StaticText, "A && B", {}},            // shows its '&' as they are
+        {310, QAccessible::StaticText, "A && B", {}},  // shows its '&' as they are
         {311, QAccessible::Button, "Go", {}},
         // The editor's Now button has a spoken name; this dialog's button of
         // the same identifier has neither that, a text nor a label.
@@ -117,8 +125,7 @@ TEST(Accessible, EveryControlHasItsRoleNameAndLabel)
             EXPECT_EQ(Related(i, QAccessible::Label), c.labelledBy);
         }
         // The labels point back at what they label.
-        EXPECT_EQ(Related(InterfaceOf(GetDlgItem(hDlg, 301)), QAccessible::Labelled),
-                  std::vector<std::string>{"Name"});
+        EXPECT_EQ(Related(InterfaceOf(GetDlgItem(hDlg, 301)), QAccessible::Labelled), std::vector<std::string>{"Name"});
         EXPECT_TRUE(Related(InterfaceOf(GetDlgItem(hDlg, 307)), QAccessible::Labelled).empty());
     };
     WithDialog([] { return DialogBoxIndirectParam(0, &probe, 0, QuietProc, 0); }, &look);
@@ -152,8 +159,12 @@ TEST(Accessible, ResourcesNameTheControlsWithoutTextOrLabel)
 TEST(Accessible, SpokenTextDropsTheMnemonicAndThePadding)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"タイトル(&T)", "タイトル(T)"}, {" 起こすタイミング ", "起こすタイミング"}, {"&&", "&"},
-        {"a&", "a&"},                    {"plain", "plain"},                        {"", ""},
+        {"タイトル(&T)", "タイトル(T)"},
+        {" 起こすタイミング ", "起こすタイミング"},
+        {"&&", "&"},
+        {"a&", "a&"},
+        {"plain", "plain"},
+        {"", ""},
     };
     for (const auto& [text, spoken] : cases)
         EXPECT_EQ(win16::SpokenText(QString::fromUtf8(text), true).toStdString(), spoken) << text;

@@ -28,20 +28,15 @@ HBRUSH parentBrush = 0;         // 0: the parent leaves buttons to the default c
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        commands.push_back({wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
-        return 0;
-    case WM_LBUTTONDOWN:
-        ++parentPresses;
-        return 0;
+    case WM_COMMAND: commands.push_back({wParam, (HWND)LOWORD(lParam), HIWORD(lParam)}); return 0;
+    case WM_LBUTTONDOWN: ++parentPresses; return 0;
     case WM_CTLCOLOR:
         if (HIWORD(lParam) == CTLCOLOR_BTN && parentBrush != 0) {
             SetTextColor((HDC)wParam, parentText);
             return (LRESULT)parentBrush;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -71,8 +66,8 @@ protected:
 
     HWND Add(const char* text, DWORD style, int id, int x, int y, int width = 120, int height = 20)
     {
-        return CreateWindow("button", text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                            (HMENU)(WORD)id, 0, nullptr);
+        return CreateWindow("button", text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent, (HMENU)(WORD)id,
+                            0, nullptr);
     }
 
     // A click near the right end of a button, well away from the short
@@ -95,8 +90,8 @@ protected:
 
 TEST_F(Buttons, ClickPostsBnClickedWithTheButtonInLParamAndTakesTheFocus)
 {
-    const DWORD styles[] = {BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON,
-                            BS_AUTORADIOBUTTON};
+    const DWORD styles[] = {BS_PUSHBUTTON,   BS_DEFPUSHBUTTON, BS_CHECKBOX,
+                            BS_AUTOCHECKBOX, BS_RADIOBUTTON,   BS_AUTORADIOBUTTON};
     for (DWORD style : styles) {
         HWND other = Add("other", BS_PUSHBUTTON, 90, 200, 200);
         HWND button = Add("x", style | WS_TABSTOP, 1017, 20, 20);

@@ -44,8 +44,8 @@ protected:
     {
         parent = win16test::CreateTestWindow("COMBOTEST", ParentProc, 200, 150);
         ASSERT_NE(parent, 0);
-        combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 32,
-                             16, 48, kTemplateHeight, parent, (HMENU)kComboId, 0, nullptr);
+        combo = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 32, 16,
+                             48, kTemplateHeight, parent, (HMENU)kComboId, 0, nullptr);
         ASSERT_NE(combo, 0);
         win16test::RunPendingMessages();
         commands.clear();
@@ -154,8 +154,7 @@ TEST_F(ComboBox, TheUsersSelectionPostsSelChange)
     QPoint at = view->visualRect(lowest).center();
     QPointF global = view->viewport()->mapToGlobal(QPointF(at));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &press);
     QApplication::sendEvent(view->viewport(), &release);
     QApplication::setDoubleClickInterval(interval);

@@ -114,9 +114,9 @@ protected:
 
 TEST_F(CommonDialogs, TheProgramFilterShowsProgramsAndTheAllFilesFilterShowsEverything)
 {
-    MakeFile("prog.exe", 0644);     // a program by its name
-    MakeFile("TOOL.COM", 0644);     // the patterns are matched without regard to case
-    MakeFile("script", 0755);       // a program by its permission
+    MakeFile("prog.exe", 0644);  // a program by its name
+    MakeFile("TOOL.COM", 0644);  // the patterns are matched without regard to case
+    MakeFile("script", 0755);    // a program by its permission
     MakeFile("notes.txt", 0644);
     MakeFile("予定.bat", 0644);
     MakeFile("editor.desktop", 0644);  // a desktop launcher starts its application

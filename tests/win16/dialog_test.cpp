@@ -17,8 +17,12 @@ const DLGITEMTEMPLATE_DEF items[] = {
     {"static", "one", 101, WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 8, 40, 8},
     {"static", "two", 102, WS_CHILD | WS_VISIBLE | SS_LEFT | WS_TABSTOP, 8, 20, 40, 16},
 };
-const DLGTEMPLATE_DEF dialog = {"PROBE", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                                10, 6, 100, 50, "probe", 10, "System", items, 2};
+const DLGTEMPLATE_DEF dialog = {"PROBE",  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                10,       6,
+                                100,      50,
+                                "probe",  10,
+                                "System", items,
+                                2};
 
 BOOL ProbeProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -34,8 +38,7 @@ BOOL ProbeProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == SC_CLOSE)
             events.push_back("close");
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -102,8 +105,8 @@ TEST_F(Dialogs, TrueFromInitDialogFocusesTheFirstTabStop)
 const DLGITEMTEMPLATE_DEF frameOnly[] = {
     {"static", "", 1041, WS_CHILD | WS_VISIBLE | SS_WHITEFRAME, 0, 0, 100, 24},
 };
-const DLGTEMPLATE_DEF noTabStops = {"NOTABS", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 100, 24, "", 10, "System",
-                                    frameOnly, 1};
+const DLGTEMPLATE_DEF noTabStops =
+    {"NOTABS", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 100, 24, "", 10, "System", frameOnly, 1};
 
 LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -194,8 +197,8 @@ TEST(DialogItems, GetDlgItemIntReadsUnsignedNumbers)
         const char* text;
         UINT value;
         BOOL translated;
-    } cases[] = {{"07", 7, TRUE}, {" 23", 23, TRUE}, {"", 0, FALSE}, {"x1", 0, FALSE}, {"65535", 65535, TRUE},
-                 {"65536", 0, FALSE}, {"-1", 0, FALSE}};
+    } cases[] = {{"07", 7, TRUE},        {" 23", 23, TRUE},   {"", 0, FALSE},  {"x1", 0, FALSE},
+                 {"65535", 65535, TRUE}, {"65536", 0, FALSE}, {"-1", 0, FALSE}};
     for (const Case& c : cases) {
         UINT value = 99;
         BOOL translated = 2;

@@ -33,17 +33,14 @@ HBRUSH fieldBrush = 0;  // what the parent answers to WM_CTLCOLOR, 0 for the def
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        commands.push_back({wParam, lParam});
-        return 0;
+    case WM_COMMAND: commands.push_back({wParam, lParam}); return 0;
     case WM_CTLCOLOR:
         if (fieldBrush && HIWORD(lParam) == CTLCOLOR_EDIT) {
             SetTextColor((HDC)wParam, RGB(0xFF, 0xFF, 0xFF));
             return (LRESULT)fieldBrush;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -54,8 +51,8 @@ protected:
     {
         parent = win16test::CreateTestWindow("EDITTEST", ParentProc, 300, 100);
         ASSERT_NE(parent, 0);
-        edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10,
-                            200, 24, parent, (HMENU)kEditId, 0, nullptr);
+        edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 200,
+                            24, parent, (HMENU)kEditId, 0, nullptr);
         ASSERT_NE(edit, 0);
         win16test::RunPendingMessages();
         commands.clear();
@@ -112,7 +109,9 @@ TEST_F(Edit, TypedTextStopsAtWholeCharactersWithinTheByteLimit)
         std::string shown;
     } cases[] = {
         {7, {"a", "ｱ", "漢", "字", "b", "ｲ"}, "aｱ漢字b"},
-        {5, {"a", "ｱ", "漢", "字", "b", "ｲ"}, "aｱ漢b"},  // the kanji that would cross the limit is refused, a byte still fits
+        {5,
+         {"a", "ｱ", "漢", "字", "b", "ｲ"},
+         "aｱ漢b"},  // the kanji that would cross the limit is refused, a byte still fits
         {4, {"漢", "字", "a"}, "漢字"},
         {1, {"漢", "ｱ", "a"}, "ｱ"},
     };

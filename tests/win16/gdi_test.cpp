@@ -69,16 +69,22 @@ QImage Render(const std::function<void(HDC)>& draw, QSize size = QSize(200, 60))
 QImage RenderText(const std::string& utf8, RECT rect, UINT flags, QSize size = QSize(200, 60))
 {
     std::string text = Cp932(utf8);
-    return Render([&](HDC hdc) {
-        SetTextColor(hdc, kInkRef);
-        SetBkMode(hdc, TRANSPARENT);
-        DrawText(hdc, text.c_str(), -1, &rect, flags);
-    }, size);
+    return Render(
+        [&](HDC hdc) {
+            SetTextColor(hdc, kInkRef);
+            SetBkMode(hdc, TRANSPARENT);
+            DrawText(hdc, text.c_str(), -1, &rect, flags);
+        },
+        size);
 }
 
 class GdiTest : public ::testing::Test {
 protected:
-    GdiTest() : image(200, 60, QImage::Format_RGB32) { image.fill(kPaper); }
+    GdiTest()
+        : image(200, 60, QImage::Format_RGB32)
+    {
+        image.fill(kPaper);
+    }
 
     ~GdiTest() override
     {
@@ -151,12 +157,9 @@ TEST_F(GdiTest, FillRectCoversLeftToRightMinusOneWithStockAndOwnBrushes)
         HBRUSH brush;
         QRgb color;
     } cases[] = {
-        {GetStockObject(WHITE_BRUSH), qRgb(255, 255, 255)},
-        {GetStockObject(LTGRAY_BRUSH), qRgb(192, 192, 192)},
-        {GetStockObject(GRAY_BRUSH), qRgb(128, 128, 128)},
-        {GetStockObject(DKGRAY_BRUSH), qRgb(64, 64, 64)},
-        {GetStockObject(BLACK_BRUSH), qRgb(0, 0, 0)},
-        {CreateSolidBrush(0x00332211), qRgb(0x11, 0x22, 0x33)},
+        {GetStockObject(WHITE_BRUSH), qRgb(255, 255, 255)}, {GetStockObject(LTGRAY_BRUSH), qRgb(192, 192, 192)},
+        {GetStockObject(GRAY_BRUSH), qRgb(128, 128, 128)},  {GetStockObject(DKGRAY_BRUSH), qRgb(64, 64, 64)},
+        {GetStockObject(BLACK_BRUSH), qRgb(0, 0, 0)},       {CreateSolidBrush(0x00332211), qRgb(0x11, 0x22, 0x33)},
     };
     HDC hdc = Dc();
     for (const Case& c : cases) {
@@ -388,14 +391,16 @@ TEST(GdiText, TheInkBoxIsWhereTheGlyphsAndUnderlinesAreDrawn)
         EXPECT_EQ(ink, drawn);
         EXPECT_TRUE(win16::gdi::PrefixedTextBox(win16::gdi::SystemFont(), r, text, c.flags).contains(ink));
     }
-    EXPECT_TRUE(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QStringLiteral("   "), DT_SINGLELINE).isEmpty());
+    EXPECT_TRUE(
+        win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QStringLiteral("   "), DT_SINGLELINE).isEmpty());
     EXPECT_TRUE(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QString(), DT_SINGLELINE).isEmpty());
 }
 
 TEST(GdiText, SignalLineIsCentredInItsBand)
 {
     // The time-signal window's first line: 23 characters in a 382-pixel band.
-    QImage image = RenderText("<1998/06/07(Sun) 07:30>", RECT{1, 5, 383, 47}, DT_SINGLELINE | DT_CENTER, QSize(384, 48));
+    QImage image =
+        RenderText("<1998/06/07(Sun) 07:30>", RECT{1, 5, 383, 47}, DT_SINGLELINE | DT_CENTER, QSize(384, 48));
     QRect ink = Box(image, kInk);
     int left = 1 + (382 - 184) / 2;
     EXPECT_TRUE(QRect(left, 5, 184, 16).contains(ink));
@@ -502,9 +507,9 @@ TEST(GdiText, CalcRectMeasuresWithoutDrawing)
         {"", DT_SINGLELINE, 0, 0},
         {"一行目\r\n二行目です\n", 0, 80, 32},
         {"a\r\rb", 0, 8, 48},
-        {"aaa bbb ccc", DT_WORDBREAK, 56, 32},      // "aaa bbb" fits in 60
+        {"aaa bbb ccc", DT_WORDBREAK, 56, 32},           // "aaa bbb" fits in 60
         {"あいうえおかきくけこ", DT_WORDBREAK, 64, 48},  // 4 + 4 + 2 in 64
-        {"abcdefghij k", DT_WORDBREAK, 80, 32},     // a long word keeps its own line
+        {"abcdefghij k", DT_WORDBREAK, 80, 32},          // a long word keeps its own line
         {"aaa bbb ccc", DT_WORDBREAK | DT_SINGLELINE, 88, 16},
     };
     for (const Case& c : cases) {

@@ -25,15 +25,12 @@ int drops = 0;                 // WM_DROPFILES the window received
 LRESULT TargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        commands.push_back(wParam);
-        return 0;
+    case WM_COMMAND: commands.push_back(wParam); return 0;
     case WM_DROPFILES:
         ++drops;
         DragFinish((HDROP)wParam);
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

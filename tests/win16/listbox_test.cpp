@@ -28,17 +28,14 @@ HBRUSH parentBrush = 0;
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        commands.push_back({wParam, (HWND)LOWORD(lParam), HIWORD(lParam)});
-        return 0;
+    case WM_COMMAND: commands.push_back({wParam, (HWND)LOWORD(lParam), HIWORD(lParam)}); return 0;
     case WM_CTLCOLOR:
         if (HIWORD(lParam) == CTLCOLOR_LISTBOX) {
             SetTextColor((HDC)wParam, parentText);
             return (LRESULT)parentBrush;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -73,8 +70,8 @@ protected:
     // At 16, 32 of the parent, 248 x 160 pixels: the main window's list.
     HWND MakeList(DWORD style, const std::vector<std::string>& lines = {})
     {
-        HWND list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | style, 16, 32, 248, 160, parent,
-                                 (HMENU)kListId, 0, nullptr);
+        HWND list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | style, 16, 32, 248, 160, parent, (HMENU)kListId,
+                                 0, nullptr);
         for (const std::string& line : lines)
             SendMessage(list, LB_ADDSTRING, 0, (LPARAM)line.c_str());
         win16test::RunPendingMessages();
@@ -117,8 +114,8 @@ protected:
         ASSERT_NE(target, nullptr);
         QPointF local = target->mapFrom(w->client.data(), QPoint(at.x, at.y));
         QPointF global = target->mapToGlobal(local);
-        const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
+        const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                      QEvent::MouseButtonRelease};
         for (QEvent::Type type : types) {
             Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
             QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
@@ -134,11 +131,11 @@ TEST_F(ListBoxes, LinesAreAddedInsertedDeletedAndReset)
 {
     HWND list = MakeList(kMainList);
     std::string morning = win16test::Cp932("07:05\t日\t朝の会");
-    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, (LPARAM)"b"), 0);
-    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, (LPARAM)"a"), 1);
+    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "b"), 0);
+    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "a"), 1);
     EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 1, (LPARAM)morning.c_str()), 1);
-    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, (WPARAM)-1, (LPARAM)"d"), 3);
-    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 5, (LPARAM)"x"), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, (WPARAM)-1, (LPARAM) "d"), 3);
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 5, (LPARAM) "x"), LB_ERR);
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"b", morning, "a", "d"}));
     EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 1, 0), (LRESULT)morning.size());
     EXPECT_EQ(Text(list, 4), "<error>");
@@ -160,10 +157,10 @@ TEST_F(ListBoxes, OnlyASortedListSortsAndInsertingNeverDoes)
     DestroyWindow(plain);
 
     HWND sorted = MakeList(kMainList | LBS_SORT);
-    EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM)"b"), 0);
-    EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM)"C"), 1);
-    EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM)"a"), 0);
-    EXPECT_EQ(SendMessage(sorted, LB_INSERTSTRING, 0, (LPARAM)"z"), 0);
+    EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM) "b"), 0);
+    EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM) "C"), 1);
+    EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM) "a"), 0);
+    EXPECT_EQ(SendMessage(sorted, LB_INSERTSTRING, 0, (LPARAM) "z"), 0);
     EXPECT_EQ(Lines(sorted), (std::vector<std::string>{"z", "a", "b", "C"}));
 }
 
@@ -176,7 +173,7 @@ TEST_F(ListBoxes, EveryLineKeepsItsOwnValue)
     EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 2, 0), LB_ERR);
     // A line put before them moves them on with their values; a new line
     // starts at 0.
-    SendMessage(list, LB_INSERTSTRING, 0, (LPARAM)"new");
+    SendMessage(list, LB_INSERTSTRING, 0, (LPARAM) "new");
     EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 0, 0), 0);
     EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 1, 0), 29);
     EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 2, 0), 0x12345678);
@@ -373,7 +370,7 @@ TEST_F(ListBoxes, ScrollBarStaysDisabledWhileEveryLineFits)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(bar->isEnabled());
     for (int i = 0; i < 20; ++i)
-        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)"more");
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "more");
     QApplication::processEvents();
     EXPECT_TRUE(bar->isEnabled());
     SendMessage(list, LB_RESETCONTENT, 0, 0);

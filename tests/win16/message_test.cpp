@@ -125,8 +125,12 @@ TEST_F(Queue, RealTimerExpiryReachesTheLoop)
 const DLGITEMTEMPLATE_DEF okItem[] = {
     {"static", "x", 10, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, 40, 8},
 };
-const DLGTEMPLATE_DEF emptyDialog = {"EMPTY", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                                     0, 0, 80, 40, "", 10, "System", okItem, 1};
+const DLGTEMPLATE_DEF emptyDialog = {"EMPTY",  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                     0,        0,
+                                     80,       40,
+                                     "",       10,
+                                     "System", okItem,
+                                     1};
 
 BOOL PassiveDialog(HWND, UINT message, WPARAM, LPARAM)
 {

@@ -50,12 +50,21 @@ TEST(MessageBoxes, IconTextAndButtonsStandAsOnTheOriginal)
         int lines;
     } cases[] = {
         {"warning, one short line", "タイトルに入力がされていません", MB_OK | MB_ICONEXCLAMATION, {"OK"}, 1},
-        {"question without icon, two lines and a blank one", "07:30 毎日 朝\n\n上記の登録を削除しますか？",
-         MB_YESNO, {"はい(&Y)", "いいえ(&N)"}, 3},
-        {"three buttons under a short text", "x", MB_ABORTRETRYIGNORE | MB_ICONHAND,
-         {"中止(&A)", "再試行(&R)", "無視(&I)"}, 1},
-        {"a long line wraps", "とても長い文章がここに続きます。とても長い文章がここに続きます。とても長い文章がここに続きます。",
-         MB_OKCANCEL | MB_ICONASTERISK, {"OK", "キャンセル"}, 2},
+        {"question without icon, two lines and a blank one",
+         "07:30 毎日 朝\n\n上記の登録を削除しますか？",
+         MB_YESNO,
+         {"はい(&Y)", "いいえ(&N)"},
+         3},
+        {"three buttons under a short text",
+         "x",
+         MB_ABORTRETRYIGNORE | MB_ICONHAND,
+         {"中止(&A)", "再試行(&R)", "無視(&I)"},
+         1},
+        {"a long line wraps",
+         "とても長い文章がここに続きます。とても長い文章がここに続きます。とても長い文章がここに続きます。",
+         MB_OKCANCEL | MB_ICONASTERISK,
+         {"OK", "キャンセル"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,11 +123,11 @@ TEST(MessageBoxes, ButtonsAnswerAndEscGivesTheBoxsEscapeAnswer)
 {
     struct Case {
         UINT style;
-        int clicked;     // index of the button clicked, or -1 for Esc
+        int clicked;  // index of the button clicked, or -1 for Esc
         int answer;
     } cases[] = {
-        {MB_YESNO, 0, IDYES},        {MB_YESNO, 1, IDNO},        {MB_OKCANCEL, -1, IDCANCEL},
-        {MB_OK, -1, IDOK},           {MB_YESNO, -1, 0},          {MB_RETRYCANCEL, 0, IDRETRY},
+        {MB_YESNO, 0, IDYES}, {MB_YESNO, 1, IDNO}, {MB_OKCANCEL, -1, IDCANCEL},
+        {MB_OK, -1, IDOK},    {MB_YESNO, -1, 0},   {MB_RETRYCANCEL, 0, IDRETRY},
     };
     for (const Case& c : cases) {
         std::unique_ptr<QDialog> box = win16::MakeMessageBox(nullptr, QStringLiteral("?"), QString(), c.style);

@@ -67,8 +67,8 @@ protected:
 
     HWND Make(DWORD style, int x, int y, int width, int height) const
     {
-        HWND h = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                              (HMENU)1015, 0, nullptr);
+        HWND h = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent, (HMENU)1015,
+                              0, nullptr);
         EXPECT_NE(h, 0);
         return h;
     }
@@ -103,9 +103,8 @@ protected:
         std::map<COLORREF, int> counts;
         for (int x = kThickness; x < kLength - kThickness; ++x)
             ++counts[g.At(x, y)];
-        COLORREF shaft = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                             return a.second < b.second;
-                         })->first;
+        COLORREF shaft =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
         for (int x = kThickness; x < kLength - kThickness; ++x)
             if (g.At(x, y) != shaft)
                 return x;
@@ -195,9 +194,9 @@ TEST_F(ScrollBar, DraggingTheThumbTracksAndTheReleaseGivesThePosition)
 {
     Press(bar, QPoint(100, 10));  // the middle of the thumb, which starts at 90
     EXPECT_TRUE(Posted().empty());
-    Move(bar, QPoint(135, 10));   // thumb at 125: 105 of 140 pixels, 75 of 100
-    Move(bar, QPoint(136, 10));   // 106 of 140 pixels: 75.7, rounded to 76
-    Move(bar, QPoint(400, 10));   // beyond the end: the maximum
+    Move(bar, QPoint(135, 10));  // thumb at 125: 105 of 140 pixels, 75 of 100
+    Move(bar, QPoint(136, 10));  // 106 of 140 pixels: 75.7, rounded to 76
+    Move(bar, QPoint(400, 10));  // beyond the end: the maximum
     std::vector<Scroll> dragged = Posted();
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);
     Release(bar, QPoint(400, 10));

@@ -75,19 +75,30 @@ TEST_F(CommandSearchTest, ExistenceTestAndStartFindTheSameFile)
     const Case cases[] = {
         {"first folder of PATH", {{"p1", executable}, {"p2", executable}}, {}, "{p1}:{p2}", false, "p1"},
         {"PATH in its order", {{"p1", executable}, {"p2", executable}}, {}, "{p2}:{p1}", false, "p2"},
-        {"an empty entry is the current directory", {{"here", executable}, {"p2", executable}}, {},
-         "{p1}::{p2}", false, "here"},
+        {"an empty entry is the current directory",
+         {{"here", executable}, {"p2", executable}},
+         {},
+         "{p1}::{p2}",
+         false,
+         "here"},
         {"a trailing empty entry", {{"here", executable}}, {}, "{p1}:", false, "here"},
-        {"a relative entry is taken in the current directory", {{"rel", executable}, {"p2", executable}}, {},
-         "rel:{p2}", false, "rel"},
-        {"a file we may not execute is passed over", {{"p1", readable}, {"p2", executable}}, {}, "{p1}:{p2}",
-         false, "p2"},
+        {"a relative entry is taken in the current directory",
+         {{"rel", executable}, {"p2", executable}},
+         {},
+         "rel:{p2}",
+         false,
+         "rel"},
+        {"a file we may not execute is passed over",
+         {{"p1", readable}, {"p2", executable}},
+         {},
+         "{p1}:{p2}",
+         false,
+         "p2"},
         {"a folder of the name is passed over", {{"p2", executable}}, {"p1"}, "{p1}:{p2}", false, "p2"},
         {"nothing to execute", {{"p1", readable}}, {}, "{p1}", false, ""},
         {"the current directory only by an entry", {{"here", executable}}, {}, "{p1}", false, ""},
         {"the program's folder after PATH", {{"module", executable}}, {}, "{p1}", false, "module"},
-        {"PATH before the program's folder", {{"module", executable}, {"p1", executable}}, {}, "{p1}", false,
-         "p1"},
+        {"PATH before the program's folder", {{"module", executable}, {"p1", executable}}, {}, "{p1}", false, "p1"},
         {"found nowhere", {}, {}, "{p1}:{p2}", false, ""},
         {"a name with a slash is a path", {{"here", executable}, {"p1", executable}}, {}, "{p1}", true, "here"},
     };
@@ -115,15 +126,14 @@ TEST_F(CommandSearchTest, ExistenceTestAndStartFindTheSameFile)
         std::string command = Cp932((c.slash ? "./" : "") + name);
         OFSTRUCT info;
         bool exists = OpenFile(command.c_str(), &info, OF_EXIST) != HFILE_ERROR;
-        HINSTANCE started = ShellExecute(0, nullptr, command.c_str(), "", Cp932(work.string()).c_str(),
-                                         SW_SHOWNORMAL);
+        HINSTANCE started = ShellExecute(0, nullptr, command.c_str(), "", Cp932(work.string()).c_str(), SW_SHOWNORMAL);
         fs::current_path(saved);
 
         EXPECT_EQ(exists, !c.found.empty());
         EXPECT_EQ(started > 32, !c.found.empty()) << started;
         if (!c.found.empty()) {
             // The existence test names the file found, as the entry found it.
-            std::string named = c.found == "here" ? "./" + name
+            std::string named = c.found == "here"  ? "./" + name
                                 : c.found == "rel" ? "rel/" + name
                                                    : (Folder(c.found) / name).string();
             EXPECT_EQ(win16::Cp932ToUtf8(info.szPathName), named);

@@ -128,15 +128,17 @@ protected:
         fs::create_directories(bin);
         program = bin / "record";
         WriteExecutable(program, "#!/bin/sh\n"
-                                 "out='" + out.string() + "'\n"
-                                 "printf '%s\\n' \"$1\" >> \"$out/runs\"\n"
-                                 "echo $# > \"$out/count\"\n"
-                                 "printf '%s\\n' \"$@\" > \"$out/args\"\n"
-                                 "pwd -P > \"$out/pwd\"\n"
-                                 "ls -l /proc/self/fd > \"$out/fds\"\n"
-                                 "cat /proc/$$/environ > \"$out/environ\"\n"
-                                 "cat /proc/$$/stat > \"$out/stat\"\n"
-                                 ": > \"$out/done\"\n");
+                                 "out='" +
+                                     out.string() +
+                                     "'\n"
+                                     "printf '%s\\n' \"$1\" >> \"$out/runs\"\n"
+                                     "echo $# > \"$out/count\"\n"
+                                     "printf '%s\\n' \"$@\" > \"$out/args\"\n"
+                                     "pwd -P > \"$out/pwd\"\n"
+                                     "ls -l /proc/self/fd > \"$out/fds\"\n"
+                                     "cat /proc/$$/environ > \"$out/environ\"\n"
+                                     "cat /proc/$$/stat > \"$out/stat\"\n"
+                                     ": > \"$out/done\"\n");
         win16::hooks::SetShellRecording(false);
         win16::hooks::SetShellLaunches(true);
     }
@@ -196,7 +198,8 @@ inline std::vector<std::string> Variables(const std::string& environ)
 // the scope and put back after.
 class UserVariable {
 public:
-    UserVariable(const std::string& name, const char* value) : name_(name)
+    UserVariable(const std::string& name, const char* value)
+        : name_(name)
     {
         had_ = win16::environment::Get(name, saved_);
         win16::environment::Set(name, value);
@@ -213,7 +216,8 @@ private:
 // What is written to standard error while the object lives, caught in a file.
 class CapturedErrors {
 public:
-    explicit CapturedErrors(const fs::path& file) : file_(file)
+    explicit CapturedErrors(const fs::path& file)
+        : file_(file)
     {
         fflush(stderr);
         saved_ = dup(2);

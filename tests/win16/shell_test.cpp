@@ -44,7 +44,8 @@ TEST_F(ShellExecuteTest, ParametersAreSplitLikeShellWordsWithoutExpansion)
         {"plain  words\tand\nlines", {"plain", "words", "and", "lines"}},
         {"'single quoted' \"double quoted\" ''", {"single quoted", "double quoted", ""}},
         {"a;b c|d ; touch pwned | cat", {"a;b", "c|d", ";", "touch", "pwned", "|", "cat"}},
-        {"$(touch pwned) \"$(touch pwned)\" `touch pwned`", {"$(touch", "pwned)", "$(touch pwned)", "`touch", "pwned`"}},
+        {"$(touch pwned) \"$(touch pwned)\" `touch pwned`",
+         {"$(touch", "pwned)", "$(touch pwned)", "`touch", "pwned`"}},
         {"$HOME \"$HOME\" '$HOME' ~", {"$HOME", "$HOME", "$HOME", "~"}},
         {"* *.txt ?.txt [ab].txt", {"*", "*.txt", "?.txt", "[ab].txt"}},
         {"a\\ b \"c\\\"d\" 'e\\f' \\\\ \"\\a\"", {"a b", "c\"d", "e\\f", "\\", "\\a"}},
@@ -250,8 +251,8 @@ TEST_F(ShellExecuteTest, StartDirectoryThatCannotBeEnteredIsAccessDenied)
     fs::path locked = root / "locked";
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::none);
-    HINSTANCE result = ShellExecute(0, nullptr, Cp932(program.string()).c_str(), "x",
-                                    Cp932(locked.string()).c_str(), SW_SHOWNORMAL);
+    HINSTANCE result =
+        ShellExecute(0, nullptr, Cp932(program.string()).c_str(), "x", Cp932(locked.string()).c_str(), SW_SHOWNORMAL);
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_EQ(result, 5);
     ExpectNothingRan();
@@ -389,8 +390,7 @@ TEST_F(ShellDropTest, CopyIsCutAtWholeCharacters)
         std::string text;
     };
     const Case cases[] = {
-        {8, Cp932("/x/予定")}, {7, Cp932("/x/予")}, {6, Cp932("/x/予")},
-        {5, "/x/"},            {2, "/"},            {1, ""},
+        {8, Cp932("/x/予定")}, {7, Cp932("/x/予")}, {6, Cp932("/x/予")}, {5, "/x/"}, {2, "/"}, {1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -435,7 +435,8 @@ TEST_F(ShellDropTest, UnwritableCharacterNeverNamesAnotherFile)
     HINSTANCE started = ShellExecute(0, nullptr, unwritable.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     fs::remove_all(dir);
 
-    EXPECT_EQ(unwritable, Cp932(dir.string()) + "/a\xFF" "b");
+    EXPECT_EQ(unwritable, Cp932(dir.string()) + "/a\xFF"
+                                                "b");
     EXPECT_EQ(win16::Cp932ToUtf8(unwritable), dir.string() + "/a\uFFFDb");
     EXPECT_FALSE(unwritableFound);
     EXPECT_EQ(started, 2);
@@ -542,7 +543,8 @@ bool Mapped(const std::string& name)
 // its own, by mounting an empty file over it.
 class HiddenFile {
 public:
-    explicit HiddenFile(const std::string& path) : path_(path)
+    explicit HiddenFile(const std::string& path)
+        : path_(path)
     {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             reason_ = std::string("no mount namespace of our own here: ") + strerror(errno);
@@ -724,13 +726,16 @@ TEST_F(ShellLauncherTest, BrokenLaunchersReturnTheirCodeAndStartNothing)
         {"another group first", "[Desktop Action x]\n" + program, "", work.string(), 11},
         {"a link, not an application", "[Desktop Entry]\nType=Link\nName=x\nURL=https://example.org\n", "",
          work.string(), 11},
-        {"its program is missing", "[Desktop Entry]\nType=Application\nName=x\nExec=" + (bin / "missing").string() +
-                                       " %F\n", "", work.string(), 2},
-        {"its TryExec is missing", "[Desktop Entry]\nType=Application\nName=x\nTryExec=" +
-                                       (bin / "missing").string() + "\n" + program, "", work.string(), 2},
+        {"its program is missing",
+         "[Desktop Entry]\nType=Application\nName=x\nExec=" + (bin / "missing").string() + " %F\n", "", work.string(),
+         2},
+        {"its TryExec is missing",
+         "[Desktop Entry]\nType=Application\nName=x\nTryExec=" + (bin / "missing").string() + "\n" + program, "",
+         work.string(), 2},
         {"no Exec line", "[Desktop Entry]\nType=Application\nName=x\n", "", work.string(), 2},
-        {"its Path is missing", "[Desktop Entry]\nType=Application\nName=x\nPath=" + (root / "nowhere").string() +
-                                    "\n" + program, "", work.string(), 3},
+        {"its Path is missing",
+         "[Desktop Entry]\nType=Application\nName=x\nPath=" + (root / "nowhere").string() + "\n" + program, "",
+         work.string(), 3},
         {"the entry's directory is missing", "[Desktop Entry]\nType=Application\nName=x\n" + program, "",
          (root / "nowhere").string(), 3},
     };
@@ -766,9 +771,9 @@ TEST_F(ShellLauncherTest, TerminalLauncherRunsItsCommandInATerminal)
     // PATH; each is the recorder, which keeps what the terminal was told.
     fs::path terminals = root / "terminals";
     fs::create_directories(terminals);
-    for (const char* name : {"x-terminal-emulator", "xdg-terminal-exec", "gnome-terminal", "mate-terminal",
-                             "xfce4-terminal", "tilix", "konsole", "kgx", "ptyxis", "nxterm", "color-xterm",
-                             "rxvt", "dtterm", "xterm"})
+    for (const char* name :
+         {"x-terminal-emulator", "xdg-terminal-exec", "gnome-terminal", "mate-terminal", "xfce4-terminal", "tilix",
+          "konsole", "kgx", "ptyxis", "nxterm", "color-xterm", "rxvt", "dtterm", "xterm"})
         fs::copy_file(program, terminals / name);
     const char* path = getenv("PATH");
     std::string savedPath = path ? path : "/usr/bin:/bin";

@@ -59,14 +59,10 @@ struct StyleInfo {
     bool threeState;
 };
 const StyleInfo kStyles[] = {
-    {BS_PUSHBUTTON, Kind::Push, false, false},
-    {BS_DEFPUSHBUTTON, Kind::Push, false, false},
-    {BS_CHECKBOX, Kind::Check, false, false},
-    {BS_AUTOCHECKBOX, Kind::Check, true, false},
-    {BS_RADIOBUTTON, Kind::Radio, false, false},
-    {BS_3STATE, Kind::Check, false, true},
-    {BS_AUTO3STATE, Kind::Check, true, true},
-    {BS_GROUPBOX, Kind::Group, false, false},
+    {BS_PUSHBUTTON, Kind::Push, false, false},      {BS_DEFPUSHBUTTON, Kind::Push, false, false},
+    {BS_CHECKBOX, Kind::Check, false, false},       {BS_AUTOCHECKBOX, Kind::Check, true, false},
+    {BS_RADIOBUTTON, Kind::Radio, false, false},    {BS_3STATE, Kind::Check, false, true},
+    {BS_AUTO3STATE, Kind::Check, true, true},       {BS_GROUPBOX, Kind::Group, false, false},
     {BS_AUTORADIOBUTTON, Kind::Radio, true, false},
 };
 
@@ -192,10 +188,12 @@ void AdvanceCheck(HWND hwnd)
 // check boxes and radio buttons turn their own state over; the original
 // platform's buttons take a click anywhere in their window and change their
 // state only as AdvanceCheck says.
-template <typename QtButton>
-class Button : public QtButton {
+template <typename QtButton> class Button : public QtButton {
 public:
-    explicit Button(HWND hwnd) : hwnd_(hwnd) {}
+    explicit Button(HWND hwnd)
+        : hwnd_(hwnd)
+    {
+    }
 
 protected:
     bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
@@ -227,15 +225,14 @@ private:
         QStyleOptionButton option;
         this->initStyleOption(&option);
         bool push = std::is_same_v<QtButton, QPushButton>;
-        QStyle::SubElement contents = push ? QStyle::SE_PushButtonContents
-                                    : std::is_same_v<QtButton, QCheckBox> ? QStyle::SE_CheckBoxContents
-                                                                          : QStyle::SE_RadioButtonContents;
+        QStyle::SubElement contents = push                                  ? QStyle::SE_PushButtonContents
+                                      : std::is_same_v<QtButton, QCheckBox> ? QStyle::SE_CheckBoxContents
+                                                                            : QStyle::SE_RadioButtonContents;
         QRect area = this->style()->subElementRect(contents, &option, this);
         int align = (push ? Qt::AlignCenter : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextShowMnemonic;
-        QRect text = this->text().isEmpty()
-                         ? this->rect().adjusted(3, 3, -3, -3)
-                         : this->style()->itemTextRect(this->fontMetrics(), area, align, this->isEnabled(),
-                                                       this->text());
+        QRect text = this->text().isEmpty() ? this->rect().adjusted(3, 3, -3, -3)
+                                            : this->style()->itemTextRect(this->fontMetrics(), area, align,
+                                                                          this->isEnabled(), this->text());
         text &= this->rect().adjusted(1, 1, -1, -1);
         if (text.isEmpty())
             return;
@@ -255,7 +252,10 @@ private:
 // on it.
 class PushButton : public Button<QPushButton> {
 public:
-    explicit PushButton(HWND hwnd) : Button<QPushButton>(hwnd) {}
+    explicit PushButton(HWND hwnd)
+        : Button<QPushButton>(hwnd)
+    {
+    }
 
     QRect CaptionRect()
     {
@@ -319,7 +319,8 @@ private:
 // the controls and whatever the parent drew there show through.
 class GroupBoxWidget : public QWidget {
 public:
-    explicit GroupBoxWidget(HWND hwnd) : hwnd_(hwnd)
+    explicit GroupBoxWidget(HWND hwnd)
+        : hwnd_(hwnd)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -336,8 +337,8 @@ protected:
         p.setFont(gdi::SystemFont());
         gdi::TextCell cell = gdi::CellOf(p.font());
         QColor ink = !isEnabled() ? palette().color(QPalette::Disabled, QPalette::WindowText)
-                   : s->painted  ? s->colors.text
-                                 : palette().color(QPalette::WindowText);
+                     : s->painted ? s->colors.text
+                                  : palette().color(QPalette::WindowText);
         QColor back = s->painted ? s->colors.background : palette().color(QPalette::Window);
         int top = cell.height / 2;
         QRect frame(0, top, width(), std::max(height() - top, 1));
@@ -367,8 +368,7 @@ QWidget* MakeWidget(HWND hwnd, const StyleInfo& info, DWORD style)
 {
     QAbstractButton* button = nullptr;
     switch (info.kind) {
-    case Kind::Group:
-        return new GroupBoxWidget(hwnd);
+    case Kind::Group: return new GroupBoxWidget(hwnd);
     case Kind::Push: {
         auto* push = new PushButton(hwnd);
         push->setAutoDefault(false);
@@ -476,28 +476,15 @@ void SetStyle(HWND hwnd, WPARAM style, LPARAM redraw)
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        PaintButton(hwnd);
-        return 0;
-    case WM_SETTEXT:
-        return SetButtonText(hwnd, wParam, lParam);
-    case BM_GETCHECK:
-        return CheckOf(hwnd);
-    case BM_SETCHECK:
-        SetCheck(hwnd, wParam);
-        return 0;
-    case BM_GETSTATE:
-        return StateBits(hwnd);
-    case BM_SETSTATE:
-        SetPushed(hwnd, wParam != 0);
-        return 0;
-    case BM_SETSTYLE:
-        SetStyle(hwnd, wParam, lParam);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT: PaintButton(hwnd); return 0;
+    case WM_SETTEXT: return SetButtonText(hwnd, wParam, lParam);
+    case BM_GETCHECK: return CheckOf(hwnd);
+    case BM_SETCHECK: SetCheck(hwnd, wParam); return 0;
+    case BM_GETSTATE: return StateBits(hwnd);
+    case BM_SETSTATE: SetPushed(hwnd, wParam != 0); return 0;
+    case BM_SETSTYLE: SetStyle(hwnd, wParam, lParam); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -114,8 +114,7 @@ ComboBoxWidget* BoxOf(HWND hwnd)
 }
 
 // Runs a change of the program's without notifying the parent.
-template <typename Change>
-LRESULT ProgramChange(HWND hwnd, Change change)
+template <typename Change> LRESULT ProgramChange(HWND hwnd, Change change)
 {
     ComboBoxWidget* box = BoxOf(hwnd);
     if (box == nullptr)

@@ -241,19 +241,12 @@ void Paint(HWND hwnd)
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        Paint(hwnd);
-        return 0;
-    case WM_SETTEXT:
-        return SetText(hwnd, wParam, lParam);
-    case EM_LIMITTEXT:
-        return LimitText(hwnd, wParam);
-    case EM_SETREADONLY:
-        return SetReadOnly(hwnd, wParam);
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_SETTEXT: return SetText(hwnd, wParam, lParam);
+    case EM_LIMITTEXT: return LimitText(hwnd, wParam);
+    case EM_SETREADONLY: return SetReadOnly(hwnd, wParam);
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

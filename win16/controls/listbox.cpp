@@ -52,7 +52,10 @@ struct Line {
 
 class LineModel : public QAbstractListModel {
 public:
-    explicit LineModel(QObject* parent) : QAbstractListModel(parent) {}
+    explicit LineModel(QObject* parent)
+        : QAbstractListModel(parent)
+    {
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -108,7 +111,7 @@ private:
 
 // Tab stops in pixels from the left of a line's text.
 struct TabStops {
-    std::vector<int> stops;  // explicit stops, in increasing order
+    std::vector<int> stops;                             // explicit stops, in increasing order
     int interval = TabUnitsToPixels(kDefaultTabUnits);  // beyond them, or without any
 
     int Next(int x) const
@@ -138,7 +141,9 @@ private:
 
 class ListBoxWidget : public QListView {
 public:
-    ListBoxWidget(HWND hwnd, DWORD style) : hwnd_(hwnd), useTabs_((style & LBS_USETABSTOPS) != 0)
+    ListBoxWidget(HWND hwnd, DWORD style)
+        : hwnd_(hwnd)
+        , useTabs_((style & LBS_USETABSTOPS) != 0)
     {
         model_ = new LineModel(this);
         setModel(model_);
@@ -157,7 +162,8 @@ public:
             setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             QScrollBar* bar = verticalScrollBar();
             bar->setEnabled(false);
-            QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar](int min, int max) { bar->setEnabled(max > min); });
+            QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                             [bar](int min, int max) { bar->setEnabled(max > min); });
         } else {
             setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         }
@@ -245,8 +251,7 @@ private:
 
     // Runs Qt's handling of a user's action and tells the parent when it
     // moved the selection.
-    template <typename Handle>
-    void WatchSelection(Handle handle)
+    template <typename Handle> void WatchSelection(Handle handle)
     {
         int before = Selected();
         handle();
@@ -260,13 +265,17 @@ private:
     TabStops tabs_;
 };
 
-LineDelegate::LineDelegate(ListBoxWidget* view) : QAbstractItemDelegate(view), view_(view) {}
+LineDelegate::LineDelegate(ListBoxWidget* view)
+    : QAbstractItemDelegate(view)
+    , view_(view)
+{
+}
 
 void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                               : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                        : QPalette::Inactive;
+                                 : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                         : QPalette::Inactive;
     bool selected = (option.state & QStyle::State_Selected) != 0;
     QColor back = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
     QColor ink = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
@@ -325,7 +334,8 @@ void PaintListBox(HWND hwnd, ListBoxWidget* view)
     QPalette palette = view->palette();
     bool same = true;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        same = same && palette.color(group, QPalette::Text) == c.text && palette.color(group, QPalette::Base) == c.background;
+        same = same && palette.color(group, QPalette::Text) == c.text &&
+               palette.color(group, QPalette::Base) == c.background;
     if (!same) {
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, QPalette::Text, c.text);
@@ -433,40 +443,24 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProc(hwnd, message, wParam, lParam);
     int16_t index = (int16_t)wParam;
     switch (message) {
-    case WM_PAINT:
-        PaintListBox(hwnd, view);
-        return 0;
-    case LB_ADDSTRING:
-        return AddString(hwnd, view, lParam);
-    case LB_INSERTSTRING:
-        return InsertString(view, index, lParam);
-    case LB_DELETESTRING:
-        return DeleteString(view, index);
-    case LB_RESETCONTENT:
-        view->Model()->Clear();
-        return LB_OKAY;
-    case LB_SETCURSEL:
-        return SetCurSel(view, index);
+    case WM_PAINT: PaintListBox(hwnd, view); return 0;
+    case LB_ADDSTRING: return AddString(hwnd, view, lParam);
+    case LB_INSERTSTRING: return InsertString(view, index, lParam);
+    case LB_DELETESTRING: return DeleteString(view, index);
+    case LB_RESETCONTENT: view->Model()->Clear(); return LB_OKAY;
+    case LB_SETCURSEL: return SetCurSel(view, index);
     case LB_GETCURSEL: {
         int selected = view->Selected();
         return selected < 0 ? LB_ERR : selected;
     }
-    case LB_GETCOUNT:
-        return view->Model()->Count();
-    case LB_GETTEXT:
-        return GetText(view, index, (LPSTR)lParam);
-    case LB_GETTEXTLEN:
-        return GetTextLength(view, index);
-    case LB_SETITEMDATA:
-        return SetItemData(view, index, lParam);
-    case LB_GETITEMDATA:
-        return GetItemData(view, index);
-    case LB_SETTABSTOPS:
-        return SetTabStops(hwnd, view, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case LB_GETCOUNT: return view->Model()->Count();
+    case LB_GETTEXT: return GetText(view, index, (LPSTR)lParam);
+    case LB_GETTEXTLEN: return GetTextLength(view, index);
+    case LB_SETITEMDATA: return SetItemData(view, index, lParam);
+    case LB_GETITEMDATA: return GetItemData(view, index);
+    case LB_SETTABSTOPS: return SetTabStops(hwnd, view, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

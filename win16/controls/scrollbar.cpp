@@ -62,11 +62,11 @@ struct Layout {
     bool vertical = false;
     int length = 0;
     int thickness = 0;
-    int upArrow = 0;     // length of the left or top arrow
-    int downArrow = 0;   // length of the right or bottom arrow
+    int upArrow = 0;    // length of the left or top arrow
+    int downArrow = 0;  // length of the right or bottom arrow
     int shaftStart = 0;
     int shaftEnd = 0;
-    int thumbLength = 0; // 0: no thumb
+    int thumbLength = 0;  // 0: no thumb
     int thumbStart = 0;
 };
 
@@ -163,7 +163,8 @@ QColor Mix(const QColor& a, const QColor& b)
 
 class ScrollBarWidget : public QWidget {
 public:
-    explicit ScrollBarWidget(HWND hwnd) : hwnd_(hwnd)
+    explicit ScrollBarWidget(HWND hwnd)
+        : hwnd_(hwnd)
     {
         // The bar takes no focus: a press only reports to the parent.
         setFocusPolicy(Qt::NoFocus);
@@ -353,10 +354,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

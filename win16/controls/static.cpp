@@ -58,13 +58,13 @@ UINT FormatOf(DWORD style)
     return format;
 }
 
-
 // A label for Qt as well, though it paints itself: Qt's edits and buttons
 // find their name and their labelled-by relation in a QLabel whose buddy
 // they are.  Its Qt text is the text as it is spoken.
 class StaticWidget : public QLabel {
 public:
-    explicit StaticWidget(HWND hwnd) : hwnd_(hwnd)
+    explicit StaticWidget(HWND hwnd)
+        : hwnd_(hwnd)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setTextFormat(Qt::PlainText);
@@ -93,8 +93,9 @@ protected:
         case SS_BLACKFRAME:
         case SS_GRAYFRAME:
         case SS_WHITEFRAME: {
-            QColor c = kind == SS_BLACKFRAME ? QColor(Qt::black)
-                     : kind == SS_GRAYFRAME ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white);
+            QColor c = kind == SS_BLACKFRAME  ? QColor(Qt::black)
+                       : kind == SS_GRAYFRAME ? QColor(0x80, 0x80, 0x80)
+                                              : QColor(Qt::white);
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawRect(0, 0, r.width(), 1);
@@ -108,8 +109,7 @@ protected:
                 p.fillRect(r, s->colors.background);
             s->icon.paint(&p, QRect(0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
             return;
-        default:
-            break;
+        default: break;
         }
         if (!IsText(kind) || !s->painted)
             return;
@@ -192,13 +192,9 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (w && w->frame)
             w->frame->update();
         return 0;
-    case kFocusNextControl:
-        FocusNext(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case kFocusNextControl: FocusNext(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -28,8 +28,7 @@ namespace {
 // How long a test waits for the file dialog to read its folder.
 constexpr int kListingWaitMs = 10000;
 
-template <typename Dialog>
-Dialog* OpenDialog()
+template <typename Dialog> Dialog* OpenDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible())
@@ -46,8 +45,7 @@ void Click(QWidget* target, QPoint at)
 {
     QPointF global = target->mapToGlobal(QPointF(at));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
 }
@@ -58,7 +56,8 @@ QWidget* CustomWell(QColorDialog* dialog)
 {
     QWidget* well = nullptr;
     for (QWidget* w : dialog->findChildren<QWidget*>())
-        if (qstrcmp(w->metaObject()->className(), "QWellArray") == 0 && (well == nullptr || w->height() < well->height()))
+        if (qstrcmp(w->metaObject()->className(), "QWellArray") == 0 &&
+            (well == nullptr || w->height() < well->height()))
             well = w;
     return well;
 }

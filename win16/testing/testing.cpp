@@ -165,8 +165,8 @@ HWND CreateTestWindow(const char* className, WNDPROC proc, int width, int height
     wc.hbrBackground = GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = className;
     RegisterClass(&wc);  // registering the class again fails, and that is all
-    HWND hwnd = CreateWindow(className, className, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, width, height, 0, 0, 0,
-                             nullptr);
+    HWND hwnd =
+        CreateWindow(className, className, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
     RunPendingMessages();
     return hwnd;
 }

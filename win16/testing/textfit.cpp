@@ -33,8 +33,7 @@ std::vector<std::string> TextsNotShownWhole(HWND window)
         if (place.bounds.contains(text, false))
             continue;
         cut.push_back(w->className + " " + std::to_string(w->id) + " \"" + place.text.toStdString() + "\": " +
-                      (place.glyphsOnly ? "glyphs " : "text ") + Describe(text) + " beyond " +
-                      Describe(place.bounds));
+                      (place.glyphsOnly ? "glyphs " : "text ") + Describe(text) + " beyond " + Describe(place.bounds));
     }
     return cut;
 }

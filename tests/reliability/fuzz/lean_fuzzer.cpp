@@ -62,7 +62,7 @@ Plan ReadPlan(const uint8_t* data, size_t size)
     if (size <= ProfileBytes)
         return plan;
     static const UINT errors[] = {ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_CANT_RESOLVE_FILENAME,
-                                  ERROR_READ_FAULT, ERROR_PATH_NOT_FOUND, ERROR_GEN_FAILURE};
+                                  ERROR_READ_FAULT,    ERROR_PATH_NOT_FOUND,      ERROR_GEN_FAILURE};
     uint8_t place = data[ProfileBytes];
     switch (place & 0x0F) {
     case 0: plan.place = Place::Folder; break;

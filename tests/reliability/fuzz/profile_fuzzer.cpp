@@ -50,16 +50,14 @@ char profilePath[ProfilePathSize];   // the profile file beside the fuzzer
 int Answer(const win16test::Modal& modal)
 {
     switch (modal.kind) {
-    case win16test::ModalKind::MessageBox:
-        return (modal.style & 0x0F) == MB_RETRYCANCEL ? IDCANCEL : IDOK;
+    case win16test::ModalKind::MessageBox: return (modal.style & 0x0F) == MB_RETRYCANCEL ? IDCANCEL : IDOK;
     case win16test::ModalKind::DialogBox:
         if (modal.idleCalls < 4)
             win16::FireTimerNow(modal.hwnd, 1);
         else
             EndDialog(modal.hwnd, 0);
         return 0;
-    default:
-        return IDCANCEL;
+    default: return IDCANCEL;
     }
 }
 
