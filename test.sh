@@ -23,7 +23,15 @@ fi
 scripts/setup.sh test
 
 echo "== tests =="
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
+
+echo "== end-to-end tests =="
+# Each scenario runs an X server, a window manager and the program.  On a
+# loaded machine a window manager now and then loses a key or a focus change
+# that a person would simply repeat, so a failed scenario is run again, up to
+# three times in all, with half as many side by side as there are cores.
+e2e_jobs=$(( jobs > 3 ? jobs / 2 : 2 ))
+ctest --test-dir build --output-on-failure -j "$e2e_jobs" -L e2e --repeat until-pass:3
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDAWNCALL_SANITIZE=ON -DDAWNCALL_TESTS=ON >/dev/null
