@@ -47,12 +47,16 @@ protected:
     }
 
     // A program of this name in the labelled folder that leaves the label
-    // behind when it runs.
+    // behind when it runs.  The label is written beside and then renamed,
+    // so that the test never reads the file between its making and its
+    // writing.
     void Candidate(const std::string& label, fs::perms mode)
     {
         fs::create_directories(Folder(label));
         fs::path file = Folder(label) / name;
-        WriteExecutable(file, "#!/bin/sh\nprintf %s " + label + " > '" + (out / "who").string() + "'\n");
+        std::string who = (out / "who").string();
+        WriteExecutable(file, "#!/bin/sh\nprintf %s " + label + " > '" + who + ".part' && /bin/mv '" + who +
+                                  ".part' '" + who + "'\n");
         fs::permissions(file, mode);
     }
 
