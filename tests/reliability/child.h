@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "../processes.h"
+
 extern char** environ;
 
 namespace reliability {
@@ -331,37 +333,6 @@ private:
     bool reaped_ = false;
     std::string buffer_;
 };
-
-// The fields of /proc/<pid>/stat after the command's name: state, parent,
-// group, session, ...; empty when the process is gone.
-inline std::vector<std::string> StatFields(const fs::path& stat)
-{
-    std::string text = FileText(stat);
-    size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return {};
-    std::istringstream in(text.substr(close + 1));
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
-}
-
-// The zombies whose parent is this process.
-inline std::vector<int> OurZombies()
-{
-    std::vector<int> zombies;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::vector<std::string> fields = StatFields(entry.path() / "stat");
-        if (fields.size() > 1 && fields[0] == "Z" && std::stoi(fields[1]) == getpid())
-            zombies.push_back(std::stoi(name));
-    }
-    return zombies;
-}
 
 // The descriptors this process has open.
 inline int OpenDescriptors()

@@ -23,6 +23,8 @@
 #include "win16/hooks_impl.h"
 #include "win16/shell.h"
 
+#include "../processes.h"
+
 namespace shelltest {
 
 namespace fs = std::filesystem;
@@ -60,35 +62,6 @@ inline bool WaitFor(const fs::path& path)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
-}
-
-// The fields of /proc/<pid>/stat after the command name: state, ppid, pgrp,
-// session, ...; empty when the process is gone.
-inline std::vector<std::string> StatFields(const std::string& stat)
-{
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return {};
-    std::istringstream in(stat.substr(close + 1));
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
-}
-
-// The zombies whose parent is this test process.
-inline std::vector<int> OurZombies()
-{
-    std::vector<int> zombies;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::vector<std::string> fields = StatFields(ReadFile(entry.path() / "stat"));
-        if (fields.size() > 1 && fields[0] == "Z" && std::stoi(fields[1]) == getpid())
-            zombies.push_back(std::stoi(name));
-    }
-    return zombies;
 }
 
 // Waits, up to ten seconds, until a process has ended (or is a zombie).
