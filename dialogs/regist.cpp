@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The entry editor.  It opens on a copy of the slot (or on an empty entry for
 // every day), lets the user change the texts, the day and the time, and on OK
 // checks the title and, for a program entry, that the program file exists

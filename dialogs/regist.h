@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The entry editor: the modal dialog "Regist" in which the user adds a new
 // schedule entry or changes one.  It works on a scratch copy and writes the
 // slot only when OK finds the input sound; sorting, refilling the list and

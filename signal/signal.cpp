@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time-signal window.  It opens at the place the settings choose, shows
 // the time it was drawn and the entry's title in the settings' colours,
 // redraws when the minute changes, and closes on a mouse press, Enter, Esc,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time signal: the small always-on-top window that a time-signal entry
 // shows when it is due, with the date and time and the entry's title.  The
 // watch pass runs it modally and waits until it has closed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What screen readers learn of the program's windows through Qt's
 // accessibility bridge: a role and a name for every window and control.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Dropped files: which windows take drops, a drop from a file manager on a
 // window's surface, and the HDROP that WM_DROPFILES carries, a list of CP932
 // paths and the point of the drop.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The drawing service's internals, for the services that make device
 // contexts (windows) and draw like the platform does (controls).
 // Layer-internal; the program never includes this header.

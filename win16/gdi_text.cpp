@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Text as DrawText lays it out: the system font, prefix marks, lines broken
 // at line ends and (with DT_WORDBREAK) between words, and each line placed in
 // its rectangle by the alignment flags.  The drawing service and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/kernel.h"
 
 #include <dlfcn.h>

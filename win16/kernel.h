@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Kernel services: files, the module's own name, memory blocks, run-time
 // library loading and the string routines of the platform.
 #pragma once

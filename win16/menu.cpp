@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Menus from the menu resources, the system menu, and the menu bar widget
 // that shows a window's menu.  Choosing an item posts WM_COMMAND with its
 // identifier to the window.

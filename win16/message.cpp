@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/message.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The queue's internals, shared by the services that feed it or run loops.
 #pragma once
 

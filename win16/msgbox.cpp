@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Message boxes as the original platform drew them: the standard icon at
 // the top left, the text beside it in the system font, and the buttons, all
 // of one width, in a row centred under icon and text.  The box takes the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Message boxes, laid out as the original platform laid them out, and the
 // layer's own messages to the user.  Layer-internal; the program calls
 // MessageBox and MessageBeep (dialog.h).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // ShellExecute: starting a program, or opening a document with the desktop's
 // default application, detached from the scheduler.
 //

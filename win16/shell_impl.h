@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The shell's side of a drop (drop.cpp), for the windows' surfaces: it turns
 // the files of a real drop into the HDROP that WM_DROPFILES carries.
 // Layer-internal; the program never includes this header.

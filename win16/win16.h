@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The platform layer: the Win16-style services that the program calls,
 // implemented over Qt 6 Widgets and POSIX.  The program includes only this
 // header and resource.h (and the C/C++ standard library).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The windows service's internals (window.cpp): the record behind every
 // HWND, the Qt widgets that stand for it, and the class registry of the
 // predefined controls.  Shared by the services that create windows

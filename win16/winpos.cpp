@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Window geometry, visibility, activation, focus and the system metrics.
 //
 // Geometry follows the original platform: a top-level window's rectangle

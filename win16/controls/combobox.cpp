@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The combo box control, CBS_DROPDOWNLIST: a QComboBox that the user cannot
 // type into, with items in the order the program adds them.
 //
