@@ -119,7 +119,7 @@ void FitDesktopFrame(HWND hwnd)
     QMargins desk(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                   outer.bottom() - inner.bottom());
     // A desktop that has not told its frame yet, or draws none, leaves the
-    // window where the original arithmetic put it.
+    // window where the layer's own arithmetic put it.
     if (desk.isNull())
         return;
     NonClient nc = NonClientOf(w->style, false);
