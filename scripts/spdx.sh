@@ -13,7 +13,7 @@ line="SPDX-License-Identifier: MIT"
 # unpacked source tree, every file but the build folders'.
 list_files() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z
+    git ls-files -z --cached --others --exclude-standard
   else
     find . \( -name '.git' -o -name 'build*' \) -prune -o -type f -printf '%P\0'
   fi
