@@ -10,10 +10,6 @@
 void RunSignalWindow(HINSTANCE instance, HWND owner, int16_t slot);
 BOOL SIGNALWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
-void PlaceSignalWindow(HWND hDlg);
-void SetSignalTitle(HWND hDlg);
-void PaintSignal(HWND hDlg, HDC hdc);
-
 // The rectangle of a dialog's control in the dialog's client coordinates.
 void ChildClientRect(HWND hDlg, int controlId, RECT* rect);
 // The inside of a frame control: its rectangle one pixel in from each edge,

@@ -24,7 +24,4 @@ void InstallAccessibility();
 // control shows its '&' as they are) and without the padding spaces.
 QString SpokenText(const QString& text, bool prefixes);
 
-// The label of a control without text of its own, or 0.
-HWND LabelOf(HWND control);
-
 }  // namespace win16

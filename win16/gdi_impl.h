@@ -54,10 +54,6 @@ QColor ToQColor(COLORREF color);
 // The colour of a solid brush; false for the null brush or a bad handle.
 bool BrushColor(HBRUSH brush, QColor* color);
 
-// The text with its prefix marks taken out: "&&" becomes '&', any other '&'
-// goes.
-QString StripPrefix(const QString& text);
-
 // DrawText's layout, drawn with the painter's font: lines and their
 // alignment in rect by the DT_ flags, prefix marks, clipping to rect unless
 // DT_NOCLIP.  The text is the pen's colour; in Qt::OpaqueMode the cells of

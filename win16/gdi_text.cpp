@@ -177,11 +177,6 @@ TextCell CellOf(const QFont& font)
     return cell;
 }
 
-QString StripPrefix(const QString& text)
-{
-    return Unprefix(text, nullptr);
-}
-
 void PaintPrefixedText(QPainter& painter, const QRect& rect, const QString& text, UINT flags)
 {
     Layout l = LayOut(painter.font(), rect, text, flags);

@@ -15,10 +15,6 @@ namespace win16 {
 // none; with wait, it first waits for Qt's events until there is one.
 bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait);
 
-// Lets Qt deliver what it has (input, exposures, timer expiries), waiting
-// for at least one event.
-void WaitForEvents();
-
 // A modal loop: runs until finished() is true or WM_QUIT arrives (which is
 // posted again for the loop outside).  Messages for dialog go through the
 // dialog manager first.  When the loop runs out of messages and a test has
