@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds DAWNCALL with its tests (installing what is missing) and runs the
 # whole suite: once as built, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the profile loader's fuzz target.

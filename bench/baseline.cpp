@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The floor for what the toolkit costs: a bare Qt Widgets window laid out
 // like the scheduler's main window (a client area of 392 x 208 pixels below
 // a menu bar, fixed in size and centred on the screen) with the same menu,

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """DAWNCALL's performance next to a bare Qt program: run by bench/run.sh.
 
 Every figure is taken in one run, side by side where the baseline (a bare Qt

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the in-process drivers share: the program run inside the driver's
 // own process as its executable would run it (WinMain with its own message
 // loop, off screen), driven by a step that runs whenever that loop would wait

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How soon a due program runs: the program in-process, minimized, with one
 // entry due every day at 10:00 whose program is the start stamp, and the
 // clock standing at 10:00.  N times the driver forgets the last pass, notes

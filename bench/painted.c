@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 /* Times a program from its exec to its window's first full picture.
  *
  *   bench_painted [--client-height H] [--probe X,Y[=RRGGBB]]... [--settle S]

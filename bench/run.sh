@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # DAWNCALL's performance next to a bare Qt program.  Installs what is
 # missing (Debian packages), builds the program and the benchmarks in
 # Release mode, starts an X server of its own and prints the table.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time of one save of the profile file: the whole file written beside
 // the driver, flushed to the disk and put in the old one's place, as every
 // change the user confirms does.  Run the driver from a folder on the file

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 /* The program that the launch benchmark has the scheduler start: the first
  * thing it does is read the monotonic clock, and it appends that reading in
  * nanoseconds to the file named by its first argument, after the tag given

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The cost of a watch tick that finds nothing to do, counted in instructions
 // under callgrind.  The program runs in-process, minimized by its watch
 // button after the first pass of the current minute, and then takes ticks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The About box.  Its two lines are written when it opens, so the texts the
 // template holds for them are never seen.
 #include "dialogs/about.h"

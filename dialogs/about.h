@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The About box: the program's icon, its title with the version, and a
 // credit line.  It has no state of its own and changes nothing.
 #pragma once

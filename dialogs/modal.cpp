@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/modal.h"
 
 BOOL CloseAsCancel(HWND hDlg, WPARAM command)

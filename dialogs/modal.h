@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the program's modal dialogs do alike.
 #pragma once
 

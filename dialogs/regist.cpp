@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The entry editor.  It opens on a copy of the slot (or on an empty entry for
 // every day), lets the user change the texts, the day and the time, and on OK
 // checks the title and, for a program entry, that the program file exists
@@ -97,14 +99,16 @@ static void FillDayCombo(HWND hDlg)
     SendDlgItemMessage(hDlg, IDC_DAY_COMBO, CB_SETCURSEL, (WPARAM)EditBuffer.day, 0);
 }
 
-void ShowTwoDigits(HWND hDlg, int itemId, int16_t value)
+static void TakeDroppedFile(HWND hDlg, HDROP hDrop);
+
+static void ShowTwoDigits(HWND hDlg, int itemId, int16_t value)
 {
     char text[8];
     snprintf(text, sizeof text, "%02d", value);
     SetDlgItemText(hDlg, itemId, text);
 }
 
-void InitRegistDialog(HWND hDlg)
+static void InitRegistDialog(HWND hDlg)
 {
     for (const TextField& field : TextFields)
         SendDlgItemMessage(hDlg, field.editId, EM_LIMITTEXT, (WPARAM)(field.width - 1), 0);
@@ -146,7 +150,7 @@ void InitRegistDialog(HWND hDlg)
     }
 }
 
-void TakeDroppedFile(HWND hDlg, HDROP hDrop)
+static void TakeDroppedFile(HWND hDlg, HDROP hDrop)
 {
     // Only the first file counts; the path stops at whole characters within
     // the command field, and the disabled command edit of a time-signal
@@ -157,7 +161,7 @@ void TakeDroppedFile(HWND hDlg, HDROP hDrop)
     SetDlgItemText(hDlg, IDC_COMMAND_EDIT, path);
 }
 
-void StepHourMinute(HWND hDlg, int scrollCode, HWND scrollBar)
+static void StepHourMinute(HWND hDlg, int scrollCode, HWND scrollBar)
 {
     int id = (int16_t)GetWindowWord(scrollBar, GWW_ID);
     // Page steps and the thumb mean nothing here: the bars have no range,
@@ -177,7 +181,7 @@ void StepHourMinute(HWND hDlg, int scrollCode, HWND scrollBar)
     }
 }
 
-void ToggleTimeSignal(HWND hDlg)
+static void ToggleTimeSignal(HWND hDlg)
 {
     // The program controls keep their texts and the minimized box its state
     // while they are disabled.
@@ -190,7 +194,7 @@ static void Refuse(HWND hDlg, LPCSTR text)
     MessageBox(hDlg, text, AppTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
-BOOL StoreRegistEntry(HWND hDlg)
+static BOOL StoreRegistEntry(HWND hDlg)
 {
     char text[ReadBufferSize];
     memset(&EditBuffer, 0, sizeof EditBuffer);
@@ -235,7 +239,7 @@ BOOL StoreRegistEntry(HWND hDlg)
     return TRUE;
 }
 
-void SetTimeToNow(HWND hDlg)
+static void SetTimeToNow(HWND hDlg)
 {
     time_t t = time(NULL);
     struct tm now = *localtime(&t);
@@ -246,7 +250,7 @@ void SetTimeToNow(HWND hDlg)
     SetFocus(GetDlgItem(hDlg, IDC_HOUR_EDIT));
 }
 
-BOOL BrowseForProgram(HWND hDlg)
+static BOOL BrowseForProgram(HWND hDlg)
 {
     char fileTitle[260];
     browseFileName[0] = '\0';

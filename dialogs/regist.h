@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The entry editor: the modal dialog "Regist" in which the user adds a new
 // schedule entry or changes one.  It works on a scratch copy and writes the
 // slot only when OK finds the input sound; sorting, refilling the list and
@@ -17,12 +19,3 @@ extern HDROP dropHandle;  // the drop that goes with dropPending; the editor rel
 // the entry, and -1 when it ended without writing or could not be opened.
 int16_t RunRegistDialog(HINSTANCE instance, HWND owner);
 BOOL REGISTWNDPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-
-void InitRegistDialog(HWND hDlg);
-void TakeDroppedFile(HWND hDlg, HDROP hDrop);
-void ShowTwoDigits(HWND hDlg, int itemId, int16_t value);
-void StepHourMinute(HWND hDlg, int scrollCode, HWND scrollBar);
-void ToggleTimeSignal(HWND hDlg);
-BOOL StoreRegistEntry(HWND hDlg);
-void SetTimeToNow(HWND hDlg);
-BOOL BrowseForProgram(HWND hDlg);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/scrollrule.h"
 
 bool ApplyScrollRule(const ScrollRule* rules, int count, UINT scrollCode, WORD position, int16_t current,

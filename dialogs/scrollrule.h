@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How the settings dialogs' scroll bars move a number: a table of rules, one
 // per scroll code, that each dialog fills with its own steps and limits.
 #pragma once

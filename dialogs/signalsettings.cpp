@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time-signal settings dialog.  The erase time and the two colours are
 // edited in working copies and the position is read from its buttons, all
 // stored only by OK.  Two changes do not wait for OK: the auto-erase check

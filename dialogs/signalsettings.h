@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time-signal settings dialog: where the time signal stands on the
 // screen, whether and after how many seconds it closes by itself, and its
 // colours, shown at once in a sample.  OK stores the settings and rewrites

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watch-interval dialog.  The interval is edited in a working copy that
 // only the scroll bar changes and only OK stores; Cancel, Esc and the system
 // Close leave the settings and the profile file as they were.

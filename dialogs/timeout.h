@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watch-interval dialog: the seconds between two ticks of the main
 // window's watch timer, set with a scroll bar from 1 to 30.  OK stores the
 // value and rewrites the profile file; the caller restarts its timer.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package, checks it with lintian, desktop-file-validate
 # and appstreamcli, and tries it on a clean Debian 12 system: a root made
 # with debootstrap, the package installed there with apt-get (which fetches
@@ -89,11 +90,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The package has no contact address and no licence yet: the maintainer
-# field, the changelog and the copyright file each need one, and the package
-# cannot make them up.  Every other error or warning fails the check.
+# The package has no contact address yet: the maintainer field and the
+# changelog each need one, and the package cannot make it up.  Every other
+# error or warning fails the check, a missing copyright file among them.
 phase "checking the package with lintian, desktop-file-validate and appstreamcli"
-lintian --suppress-tags malformed-contact,no-changelog,no-copyright-file --fail-on error,warning "$deb" ||
+lintian --suppress-tags malformed-contact,no-changelog --fail-on error,warning "$deb" ||
   fail "lintian finds fault with the package"
 files=$(mktemp -d)
 dpkg-deb -x "$deb" "$files"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the built program into folders of the test's own and checks what
 # lands where: the program in bin/, the menu entry naming the installed
 # program, the icons drawn from the program's icon, the software centres'
@@ -85,7 +86,7 @@ PY
 
 # ---- the package's files, staged as the package stages them ----
 stage="$tmp/stage"
-for component in desktop program; do
+for component in desktop program package; do
   DESTDIR="$stage" cmake --install "$build" --prefix /usr --component "$component" >/dev/null
 done
 cmp -s "$stage/usr/bin/dawncall" "$build/dawncall" || fail "/usr/bin/dawncall is not the program itself"
@@ -94,12 +95,15 @@ metainfo="$stage/usr/share/metainfo/io.github.dawncall.dawncall.metainfo.xml"
 expect_file "$metainfo"
 grep -qF '<launchable type="desktop-id">dawncall.desktop</launchable>' "$metainfo" ||
   fail "the software centres' entry does not name the menu entry"
+grep -qx 'License: Expat' "$stage/usr/share/doc/dawncall/copyright" ||
+  fail "the package does not carry its licence"
+[ ! -e "$user/share/doc" ] || fail "a user's own install holds the package's copyright file"
 gzip -dc "$stage/usr/share/man/man1/dawncall.1.gz" | grep -q '^\.TH DAWNCALL 1' || fail "no manual page"
 # As the desktop and the software centres read them.
 desktop-file-validate "$stage/usr/share/applications/dawncall.desktop" || fail "the menu entry is not valid"
 appstreamcli validate-tree --no-net "$stage" >"$tmp/appstream.log" 2>&1 ||
   fail "the software centres' entry is not valid: $(cat "$tmp/appstream.log")"
-unexpected=$(cd "$stage" && find . -type f | sort | grep -vxE '\./usr/(bin/dawncall|share/(applications/dawncall\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/dawncall\.png|metainfo/io\.github\.dawncall\.dawncall\.metainfo\.xml|man/man1/dawncall\.1\.gz))' || true)
+unexpected=$(cd "$stage" && find . -type f | sort | grep -vxE '\./usr/(bin/dawncall|share/(applications/dawncall\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/dawncall\.png|doc/dawncall/copyright|metainfo/io\.github\.dawncall\.dawncall\.metainfo\.xml|man/man1/dawncall\.1\.gz))' || true)
 [ -z "$unexpected" ] || fail "the package would hold more: $unexpected"
 
 [ "$failures" -eq 0 ] || exit 1

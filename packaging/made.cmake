@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # Run at install time: makes one file from its template, with the menu
 # entry's command (the installed program's full path) in place of
 # @DAWNCALL_EXEC@, and installs it.  Set by the caller: template, name

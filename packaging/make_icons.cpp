@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Draws the program's icon resource into PNG files for the desktop's icon
 // theme: OUTDIR/<n>x<n>/apps/dawncall.png for every size n given, each an
 // exact enlargement of the resource (every pixel an n/w square, no

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The template "About": the icon, the title with its version, a rule and the
 // credit line.  The two texts are replaced when the box opens.
 #include "resources/resources.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The icon "DAWNCALL": a small grey window with a system-menu box in its
 // caption bar, a dark-red band under the caption and a white exclamation
 // mark on its panel, with a dotted shadow along the right and bottom edges.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The identifiers of every control and command, as the dialog templates and
 // the menu give them.  Identifiers repeat between dialogs (1022 and 1023 are
 // labels in the entry editor and the erase-time controls in the time-signal

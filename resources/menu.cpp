@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The menu "DAWNCALL", the class menu of the main window.
 #include "resources/resources.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The template "Regist": the entry editor.  Its 25 controls in template
 // order, which is also the order of creation and of the Tab key.
 #include "resources/resources.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The module's resource table: every dialog template, menu and icon of the
 // program, found by the platform by name, and the names a screen reader
 // says for the controls without a text or a label.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's resources: dialog templates, the menu and the icon, with the
 // identifiers of every control and command.  Each template lives in a source
 // of its own beside this header; resources.cpp lists them all for the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The template "Signal": the time-signal window, a bordered popup without a
 // caption whose one control is a white frame over the whole client area.
 #include "resources/resources.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The template "Setting_Signal": the time-signal settings.  The five
 // position buttons stand in code order and form one group: no control before
 // the erase-time value carries WS_GROUP.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The template "Setting_Timeout": the watch-interval dialog.
 #include "resources/resources.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The schedule's data: one entry, the table of 30 entries, the user settings
 // and the day labels.  The profile file stores these records byte for byte,
 // so their layout is a file format as well as the layout in memory.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "schedule/order.h"
 
 #include <cstdio>

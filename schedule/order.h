@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The table's order: entries in use first, by time of day, then every day
 // before the weekdays, Sunday to Saturday, then by title; free slots last.
 #pragma once

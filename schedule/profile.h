@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The profile file: the 30 entries and the user settings, kept in one binary
 // file beside the executable, read once at start-up and rewritten whole after
 // every confirmed change.

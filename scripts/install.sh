@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds DAWNCALL (installing what is missing) and installs it for you: the
 # program, its menu entry, its icon, its manual page and its entry for
 # software centres.  The default prefix is ~/.local (the program in

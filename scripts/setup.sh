@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building (and, with "test", testing) DAWNCALL needs from
 # Debian's packages, then configures and builds into build/.
 # Usage: scripts/setup.sh [build|test]

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/app.h"
 
 HINSTANCE hInstance = 0;

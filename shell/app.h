@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program-wide values that start-up sets and every window reads.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "shell/ctl3d.h"
 
 typedef BOOL (*InstanceRoutine)(HINSTANCE);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The optional 3-D controls library "ctl3d.dll": loaded by name at run time
 // when it is there, absent otherwise (as on every Linux desktop).  Each
 // wrapper calls its routine when the library and the routine were found and

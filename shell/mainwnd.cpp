@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main window's procedure and its commands.  Every change the user
 // confirms goes the same road: the table is sorted, the list refilled and the
 // profile file saved, and the changed line is selected.

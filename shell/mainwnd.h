@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main window: the list of entries with the count, the four buttons and
 // the menu.  It watches the clock while minimized, carries out the commands
 // and accepts files dropped from the file manager.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Start-up: one instance only, the window class, the 3-D controls, the
 // geometry from the dialog base units, the table, the profile, the window,
 // its system menu, and the message loop.  The order is fixed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time-signal window.  It opens at the place the settings choose, shows
 // the time it was drawn and the entry's title in the settings' colours,
 // redraws when the minute changes, and closes on a mouse press, Enter, Esc,
@@ -66,7 +68,7 @@ void EndFramedFill(HDC hdc, const FramedFill* fill)
     DeleteObject(fill->brush);
 }
 
-void SetSignalTitle(HWND hDlg)
+static void SetSignalTitle(HWND hDlg)
 {
     struct tm now;
     int16_t minute = CurrentMinute(&now);
@@ -78,7 +80,7 @@ void SetSignalTitle(HWND hDlg)
     lastPaintMinute = minute;
 }
 
-void PlaceSignalWindow(HWND hDlg)
+static void PlaceSignalWindow(HWND hDlg)
 {
     RECT r;
     GetWindowRect(hDlg, &r);
@@ -106,7 +108,7 @@ void PlaceSignalWindow(HWND hDlg)
     SetWindowPos(hDlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void PaintSignal(HWND hDlg, HDC hdc)
+static void PaintSignal(HWND hDlg, HDC hdc)
 {
     struct tm now;
     int16_t minute = CurrentMinute(&now);

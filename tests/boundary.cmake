@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The program sees its platform only through the layer: a source of a program
 # folder includes the C++ standard library, other program folders'
 # headers, and win16/win16.h or win16/resource.h, nothing else.  A Qt or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the tests read of processes from /proc: a process's state and
 // parent, and the zombies a test has left behind after starting programs.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main of every test executable: Qt and the layer set up for in-process
 // tests, then GoogleTest.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watch pass.  A pass runs whenever the local minute, its date, hour and
 // minute together, differs from the last pass's, and runs the entries due in
 // that minute with the time read at its start, even when a time signal or a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watcher: once a minute, while the main window is minimized, compare
 // every entry with the local clock and start the due ones' programs or show
 // their time signals.  Also the path test used before a program is started

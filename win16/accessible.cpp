@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/accessible_impl.h"
 
 #include <QAccessible>
@@ -18,6 +20,10 @@
 #include "win16/window_impl.h"
 
 namespace win16 {
+
+// The label of a control without text of its own, or 0.
+static HWND LabelOf(HWND control);
+
 namespace {
 
 // How far, in pixels, a unit may stand right of its field and still be its
@@ -264,7 +270,7 @@ QString SpokenText(const QString& text, bool prefixes)
     return spoken.trimmed();
 }
 
-HWND LabelOf(HWND control)
+static HWND LabelOf(HWND control)
 {
     const WindowRecord* w = Wnd(control);
     if (w == nullptr || w->parent == 0 || HasOwnText(w) || IsDecoration(w))

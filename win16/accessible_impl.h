@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What screen readers learn of the program's windows through Qt's
 // accessibility bridge: a role and a name for every window and control.
 //
@@ -21,8 +23,5 @@ void InstallAccessibility();
 // A control's text as it is spoken: without the mnemonic's '&' (unless the
 // control shows its '&' as they are) and without the padding spaces.
 QString SpokenText(const QString& text, bool prefixes);
-
-// The label of a control without text of its own, or 0.
-HWND LabelOf(HWND control);
 
 }  // namespace win16

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/app_impl.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Setting up the layer for a run: Qt's application object, the system font,
 // and the instance handles.
 #pragma once

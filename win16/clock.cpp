@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/clock.h"
 
 #include <sys/timerfd.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The clocks that run by themselves.  The program reads the wall clock, the
 // one the user sets, through the standard library's time(); these two are
 // never set, so comparing them with it tells time that passed from a clock

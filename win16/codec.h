@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Text codec: the program's texts are code page 932 bytes; the desktop speaks
 // Unicode and the file system UTF-8.  These are the only conversions between
 // them, and the one double-byte-aware helper that every byte scan goes

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The common dialogs over Qt's own file and colour dialogs (never the
 // desktop's native ones, so that they look and behave the same everywhere
 // and tests can drive them).  Each runs in the layer's modal loop, with its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The common dialogs: opening a file and choosing a colour.
 //
 // Both are Qt's own dialogs (the same on every desktop), modal to their

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dialog manager: dialogs built from templates, their modal loops, the
 // keyboard interface (Enter, Esc, Tab) and the item helpers.  Message boxes
 // are in msgbox.cpp.

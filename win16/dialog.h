@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Dialog boxes from templates and message boxes.  Every modal loop here
 // delivers posted messages and timers like the program's own loop, with the
 // owner disabled while it runs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dialog manager's state of one dialog window.
 #pragma once
 

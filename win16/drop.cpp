@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Dropped files: which windows take drops, a drop from a file manager on a
 // window's surface, and the HDROP that WM_DROPFILES carries, a list of CP932
 // paths and the point of the drop.
@@ -82,7 +84,11 @@ HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where)
     return Drops().Add(std::move(drop));
 }
 
-bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
+// A drop the program could not keep: one whose paths (UTF-8) hold a
+// character that CP932 cannot write.  Such a drop is refused whole, before
+// the window hears of it; once the desktop's drop is over, the user is told
+// which character it is, in a box over target.  True when refused.
+static bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
 {
     for (const std::string& path : utf8Paths) {
         if (FirstUnwritable(path).empty())

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/environment_impl.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The user's environment, as the scheduler received it, for the programs it
 // starts.  The layer sets variables for itself (Qt's among them) that are no
 // business of a started program: a Qt program that inherited our scaling

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The drawing service: brushes, pens and device contexts that draw into the
 // images behind the windows.
 //

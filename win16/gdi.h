@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Drawing: device contexts, brushes, pens and text.
 //
 // A device context comes from the windows service (GetDC, BeginPaint) and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The drawing service's internals, for the services that make device
 // contexts (windows) and draw like the platform does (controls).
 // Layer-internal; the program never includes this header.
@@ -51,10 +53,6 @@ TextCell CellOf(const QFont& font);
 QColor ToQColor(COLORREF color);
 // The colour of a solid brush; false for the null brush or a bad handle.
 bool BrushColor(HBRUSH brush, QColor* color);
-
-// The text with its prefix marks taken out: "&&" becomes '&', any other '&'
-// goes.
-QString StripPrefix(const QString& text);
 
 // DrawText's layout, drawn with the painter's font: lines and their
 // alignment in rect by the DT_ flags, prefix marks, clipping to rect unless

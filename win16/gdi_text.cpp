@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Text as DrawText lays it out: the system font, prefix marks, lines broken
 // at line ends and (with DT_WORDBREAK) between words, and each line placed in
 // its rectangle by the alignment flags.  The drawing service and the
@@ -173,11 +175,6 @@ TextCell CellOf(const QFont& font)
     cell.ascent = std::min(fm.ascent(), cell.height);
     cell.underline = std::clamp(cell.ascent + std::max(fm.underlinePos(), 1), 0, cell.height - 1);
     return cell;
-}
-
-QString StripPrefix(const QString& text)
-{
-    return Unprefix(text, nullptr);
 }
 
 void PaintPrefixedText(QPainter& painter, const QRect& rect, const QString& text, UINT flags)

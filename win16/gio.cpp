@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/gio_impl.h"
 
 #include <dlfcn.h>

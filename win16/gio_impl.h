@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // GIO, for the shell's desktop launchers only.  It is loaded the first time a
 // launcher is started rather than linked: linked, its libraries (and those
 // of GObject, libmount, libselinux, libffi and libblkid after them) were

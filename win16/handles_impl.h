@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Handles: small 16-bit numbers that stand for the layer's objects, as on the
 // original platform, so that the program can pack them into message words.
 #pragma once

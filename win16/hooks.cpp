@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/hooks_impl.h"
 
 namespace win16::hooks {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Seams through which the in-process tests see and answer what the layer
 // would otherwise show to a person.  In a normal run nothing is hooked and
 // every call here is a no-op answer.  The test-support library sets them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Icons from the icon resources, and the cursor.  An icon handle stands for
 // a Qt icon that the frames, the static controls and the desktop's task list
 // show.

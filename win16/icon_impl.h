@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The Qt side of icon handles (icon.cpp).  Layer-internal.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Qt's input turned into messages: the mouse on a window's surface, the keys
 // that the dialog manager and the default window procedure act on, and the
 // refusal of all input to a disabled window.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Qt's input turned into messages (input.cpp), for the windows' widgets.
 // Layer-internal.
 #pragma once

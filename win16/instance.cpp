@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Single instance.  One instance of the program runs per profile file,
 // whatever display it is started on and however that display is spelt.  The
 // program keeps its profile beside the executable, named after it with

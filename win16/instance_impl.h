@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The windows of another running instance of the program (instance.cpp),
 // for FindWindow and activation.  Layer-internal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/kernel.h"
 
 #include <dlfcn.h>
@@ -229,21 +231,6 @@ HFILE _lcommit(HFILE file)
     return fsync(file) == 0 ? 0 : HFILE_ERROR;
 }
 
-BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
-{
-    std::string from, to;
-    if (!FilePath(existing, win16::userstore::Use::Read, from) ||
-        !FilePath(replacement, win16::userstore::Use::Write, to))
-        return FALSE;
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(to.c_str(), F_OK) == 0)
-        return FALSE;
-    if (rename(from.c_str(), to.c_str()) != 0)
-        return FALSE;
-    if (flags & MOVEFILE_WRITE_THROUGH)
-        return FlushFolder(FolderOf(to)) ? TRUE : FALSE;
-    return TRUE;
-}
-
 namespace win16 {
 
 // The executable's path as it was when the program started.  Read once: a
@@ -397,11 +384,6 @@ void FreeLibrary(HINSTANCE library)
 LPSTR lstrcpy(LPSTR dst, LPCSTR src)
 {
     return strcpy(dst, src);
-}
-
-int lstrlen(LPCSTR s)
-{
-    return s ? (int)strlen(s) : 0;
 }
 
 int wvsprintf(LPSTR buffer, LPCSTR format, va_list args)

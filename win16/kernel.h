@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Kernel services: files, the module's own name, memory blocks, run-time
 // library loading and the string routines of the platform.
 #pragma once
@@ -38,12 +40,6 @@ HFILE _lclose(HFILE file);
 // the data may not have reached the disk.
 HFILE _lcommit(HFILE file);
 
-// Renames a file, replacing the target; with MOVEFILE_WRITE_THROUGH it
-// returns only when the rename has reached the disk (the folder is flushed).
-#define MOVEFILE_REPLACE_EXISTING 0x00000001
-#define MOVEFILE_WRITE_THROUGH 0x00000008
-BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags);
-
 // Saving a file whole: its new contents go to a replacement file, which then
 // takes the file's place in one step.  The file is the one that target
 // finally names: a symbolic link is followed, and stays a link to the new
@@ -60,6 +56,7 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // RemoveStaleReplacements removes the replacements of target that saves cut
 // short left behind: regular files of this user under the replacements'
 // names, and under the name "<name>.new" that saves used before.
+#define MOVEFILE_WRITE_THROUGH 0x00000008
 HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size);
 BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags);
 void RemoveStaleReplacements(LPCSTR target);
@@ -91,7 +88,6 @@ void FreeLibrary(HINSTANCE library);
 
 // Strings.
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
-int lstrlen(LPCSTR s);
 // Formats like the platform's wsprintf: at most 1024 bytes including the 0.
 int wsprintf(LPSTR buffer, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 int wvsprintf(LPSTR buffer, LPCSTR format, va_list args);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the kernel's file services share inside the layer.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The executable's entry: read the few options an X program is expected to
 // take, make sure there is a display to open, set up Qt and the layer, find
 // out whether another instance runs, and hand over to the program's WinMain.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Menus from the menu resources, the system menu, and the menu bar widget
 // that shows a window's menu.  Choosing an item posts WM_COMMAND with its
 // identifier to the window.
@@ -141,7 +143,7 @@ void AddItems(QWidget* target, HWND hwnd, HMENU menu)
     }
 }
 
-// The original menu bar is one 16-pixel text line with a little room: Qt's
+// Win16's menu bar is one 16-pixel text line with a little room: Qt's
 // default margins and item padding would not fit its items into that height.
 // A proxy style rather than a style sheet, which would make Qt build its
 // style sheet machinery at every start for two numbers.

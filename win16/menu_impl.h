@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The menu bar widget (menu.cpp), for the frames of top-level windows.
 // Layer-internal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/message.h"
 
 #include <QCoreApplication>
@@ -121,6 +123,14 @@ void MarkDue(std::pair<HWND, UINT> key)
     }
 }
 
+// Lets Qt deliver what it has (input, exposures, timer expiries), waiting
+// for at least one event.
+void WaitForEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
+
 }  // namespace
 
 bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait)
@@ -145,12 +155,6 @@ bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
             continue;
         WaitForEvents();
     }
-}
-
-void WaitForEvents()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 }
 
 bool RunModalLoop(HWND dialog, const std::function<bool()>& finished, win16test::Modal* modal)

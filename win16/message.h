@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Messages, loops and timers.
 //
 // There is one queue for the whole program.  Posted messages and input go

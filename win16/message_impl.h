@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The queue's internals, shared by the services that feed it or run loops.
 #pragma once
 
@@ -12,10 +14,6 @@ namespace win16 {
 // a window that needs it, then a due timer.  Returns false when there is
 // none; with wait, it first waits for Qt's events until there is one.
 bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait);
-
-// Lets Qt deliver what it has (input, exposures, timer expiries), waiting
-// for at least one event.
-void WaitForEvents();
 
 // A modal loop: runs until finished() is true or WM_QUIT arrives (which is
 // posted again for the loop outside).  Messages for dialog go through the

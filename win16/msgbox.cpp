@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Message boxes as the original platform drew them: the standard icon at
 // the top left, the text beside it in the system font, and the buttons, all
 // of one width, in a row centred under icon and text.  The box takes the
@@ -182,7 +184,17 @@ int RunMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const QSt
 
 }  // namespace
 
-MessageBoxLayout LayOutMessageBox(const QString& text, bool hasIcon, const std::vector<QString>& buttonTexts)
+// Where the parts of a message box stand in its client area, in pixels: the
+// icon at the top left (empty without one), the text to its right, and the
+// buttons in one row, centred under both.  The box is as wide as its text
+// or its row of buttons needs, whichever is wider.
+struct MessageBoxLayout {
+    QSize client;
+    QRect icon;
+    QRect text;
+    std::vector<QRect> buttons;
+};
+static MessageBoxLayout LayOutMessageBox(const QString& text, bool hasIcon, const std::vector<QString>& buttonTexts)
 {
     MessageBoxLayout l;
     QFont font = gdi::SystemFont();
@@ -251,7 +263,10 @@ std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, const QString& text, co
     return box;
 }
 
-int LayerMessageBox(HWND owner, const QString& text, UINT style)
+// Runs a message box whose text the layer writes (in Unicode, so that it
+// can name a character CP932 has not), captioned with the title of the
+// program's main window: the top-level window that owns owner's window.
+static int LayerMessageBox(HWND owner, const QString& text, UINT style)
 {
     HWND main = TopLevelOf(owner);
     for (int hops = 0; hops < 16 && Wnd(main) && Wnd(main)->owner; ++hops)

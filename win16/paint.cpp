@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Painting regions and device contexts of windows.  WM_PAINT comes from the
 // layer's own update regions, not from Qt's exposures; a device context of
 // a window draws into its surface's backing image (surface.cpp).

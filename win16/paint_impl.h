@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The regions still to be painted (paint.cpp).  Layer-internal.
 #pragma once
 

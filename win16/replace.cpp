@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Saving a file whole through a replacement file beside it.  The file that a
 // save replaces is the one its name finally leads to through symbolic links,
 // so a link stays a link; the replacement is made where no one can have

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Resources as data: dialog templates, menus and icons that the program
 // links into its module and the layer finds by name, as the original platform
 // found them in the executable.  Names compare without regard to case.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Scroll bars: the range and the thumb position of a scroll bar control.
 //
 // A scroll bar never moves by itself.  Its arrows, its shaft and its thumb

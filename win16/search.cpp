@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/search_impl.h"
 
 #include <fcntl.h>

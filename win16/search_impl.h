@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Finding a program that is named without a folder ("xterm", "notes.sh"),
 // as a shell finds a command, for the existence test and the start alike, so
 // that what the one accepts is what the other starts.  Layer-internal.

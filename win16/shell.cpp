@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // ShellExecute: starting a program, or opening a document with the desktop's
 // default application, detached from the scheduler.
 //
@@ -10,11 +12,7 @@
 // pipe that closes on exec tells us whether the program was executed, and if
 // not, why.
 //
-// A launcher (a desktop entry) is started by GIO, which reads its Exec line,
-// Terminal and Path keys.  GIO's spawn goes through an intermediate child as
-// well, which it reaps before it returns, so that start leaves no zombie
-// either and needs no main loop; our setup function, run in the process that
-// becomes the program, detaches it the way our own start does.
+// A launcher (a desktop entry) is started by GIO instead (launcher.cpp).
 //
 // Every program gets the user's environment as we received it, not ours.  A
 // start that fails says why in one line on standard error, which the desktop
@@ -22,7 +20,6 @@
 #include "win16/shell.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,35 +35,16 @@
 
 #include "win16/codec.h"
 #include "win16/environment_impl.h"
-#include "win16/gio_impl.h"
 #include "win16/hooks_impl.h"
+#include "win16/launcher_impl.h"
 #include "win16/search_impl.h"
 #include "win16/shellwords_impl.h"
 #include "win16/showstate_impl.h"
 
-extern char** environ;
-
-namespace {
-
-// Results, as the original platform numbers them.
-const HINSTANCE started = 33;
-const HINSTANCE fileNotFound = 2;
-const HINSTANCE pathNotFound = 3;
-const HINSTANCE accessDenied = 5;
-const HINSTANCE outOfMemory = 8;
-const HINSTANCE badFormat = 11;
-const HINSTANCE noAssociation = 31;
-
-// What the start process tells us through the pipe: the program's process
-// id once it has been made, and when a step fails, that step and its errno.
-enum class Step : int { Made = 0, Fork, Directory, Input, Exec };
-struct Report {
-    Step step;
-    int value;  // the process id for Made, else the errno
-};
+namespace win16::shell {
 
 // Why the start under way failed, for the line in the session log.
-std::string failure;
+static std::string failure;
 
 HINSTANCE Refuse(HINSTANCE code, const std::string& why)
 {
@@ -74,40 +52,6 @@ HINSTANCE Refuse(HINSTANCE code, const std::string& why)
     return code;
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-void Record(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
-{
-    win16test::ShellRequest request;
-    request.owner = owner;
-    request.operation = operation ? operation : "";
-    request.file = file ? file : "";
-    request.params = parameters ? parameters : "";
-    request.directory = directory ? directory : "";
-    request.showCommand = showCommand;
-    win16::hooks::ShellLog().push_back(request);
-}
-
-bool IsDefaultVerb(LPCSTR operation)
-{
-    if (operation == nullptr || *operation == '\0')
-        return true;
-    const char* open = "open";
-    for (; *open != '\0'; ++operation, ++open) {
-        char c = *operation;
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-        if (c != *open)
-            return false;
-    }
-    return *operation == '\0';
-}
-
-// The program runs in its start directory, so a relative path must be made
-// absolute here, against the current directory it was found in.
 std::string Absolute(const std::string& path)
 {
     if (path[0] == '/')
@@ -120,39 +64,7 @@ std::string Absolute(const std::string& path)
     return absolute;
 }
 
-bool IsExecutable(const std::string& path, const struct stat& st)
-{
-    return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-// xdg-open as the user's search path finds it, so that the start process
-// can use execve, which is safe after fork where the path-searching calls
-// are not.
-bool FindOpener(std::string& out)
-{
-    std::string dirs;
-    if (!win16::environment::Get("PATH", dirs))
-        dirs = "/usr/local/bin:/usr/bin:/bin";
-    size_t begin = 0;
-    while (begin <= dirs.size()) {
-        size_t end = dirs.find(':', begin);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string dir = dirs.substr(begin, end - begin);
-        begin = end + 1;
-        if (dir.empty())
-            continue;  // an empty entry would mean the current directory
-        std::string candidate = dir + "/xdg-open";
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && IsExecutable(candidate, st)) {
-            out = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string ReportReason(const Report& report)
+static std::string ReportReason(const Report& report)
 {
     std::string why = strerror(report.value);
     switch (report.step) {
@@ -170,7 +82,7 @@ std::string ReportReason(const Report& report)
     return why;
 }
 
-HINSTANCE FromReport(const Report& report)
+static HINSTANCE FromReport(const Report& report)
 {
     failure = ReportReason(report);
     int e = report.value;
@@ -190,7 +102,7 @@ HINSTANCE FromReport(const Report& report)
 
 // ---- the start process: after fork, only async-signal-safe calls ----
 
-void Tell(int reportFd, Step step, int value)
+static void Tell(int reportFd, Step step, int value)
 {
     Report report = {step, value};
     ssize_t written = write(reportFd, &report, sizeof report);
@@ -228,6 +140,107 @@ void ResetSignals(const sigset_t& empty)
     sigprocmask(SIG_SETMASK, &empty, nullptr);
 }
 
+// ---- back in the scheduler ----
+
+int DescriptorLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
+        return 65536;
+    return (int)limit.rlim_cur;
+}
+
+HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
+{
+    HINSTANCE result = started;
+    Report report;
+    for (;;) {
+        ssize_t got = read(fd, &report, sizeof report);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != (ssize_t)sizeof report)
+            break;
+        if (report.step == Step::Made)
+            made.processes.push_back(report.value);
+        else if (result == started)
+            result = FromReport(report);
+    }
+    close(fd);
+    return result;
+}
+
+}  // namespace win16::shell
+
+namespace {
+
+using namespace win16::shell;
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+void Record(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
+{
+    win16test::ShellRequest request;
+    request.owner = owner;
+    request.operation = operation ? operation : "";
+    request.file = file ? file : "";
+    request.params = parameters ? parameters : "";
+    request.directory = directory ? directory : "";
+    request.showCommand = showCommand;
+    win16::hooks::ShellLog().push_back(request);
+}
+
+bool IsDefaultVerb(LPCSTR operation)
+{
+    if (operation == nullptr || *operation == '\0')
+        return true;
+    const char* open = "open";
+    for (; *open != '\0'; ++operation, ++open) {
+        char c = *operation;
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        if (c != *open)
+            return false;
+    }
+    return *operation == '\0';
+}
+
+bool IsExecutable(const std::string& path, const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+// xdg-open as the user's search path finds it, so that the start process
+// can use execve, which is safe after fork where the path-searching calls
+// are not.
+bool FindOpener(std::string& out)
+{
+    std::string dirs;
+    if (!win16::environment::Get("PATH", dirs))
+        dirs = "/usr/local/bin:/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        size_t end = dirs.find(':', begin);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(begin, end - begin);
+        begin = end + 1;
+        if (dir.empty())
+            continue;  // an empty entry would mean the current directory
+        std::string candidate = dir + "/xdg-open";
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && IsExecutable(candidate, st)) {
+            out = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- the start process: after fork, only async-signal-safe calls ----
+
 [[noreturn]] void RunStartProcess(const char* program, char* const argv[], char* const envp[], const char* directory,
                                   int reportFd, int fdLimit, const sigset_t& empty)
 {
@@ -253,35 +266,6 @@ void ResetSignals(const sigset_t& empty)
 }
 
 // ---- back in the scheduler ----
-
-int DescriptorLimit()
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
-        return 65536;
-    return (int)limit.rlim_cur;
-}
-
-// Reads what the start process reports until the pipe closes, which it
-// does once the program has been executed or its start has failed.
-HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
-{
-    HINSTANCE result = started;
-    Report report;
-    for (;;) {
-        ssize_t got = read(fd, &report, sizeof report);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != (ssize_t)sizeof report)
-            break;
-        if (report.step == Step::Made)
-            made.processes.push_back(report.value);
-        else if (result == started)
-            result = FromReport(report);
-    }
-    close(fd);
-    return result;
-}
 
 HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
                 win16::showstate::Started& made)
@@ -316,204 +300,6 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
     }
     made.sessions.push_back(child);
     return ReadReports(pipeFds[0], made);
-}
-
-// ---- launchers ----
-
-// A desktop entry file: the desktop's program shortcut, whatever its mode.
-bool IsLauncher(const std::string& path, const struct stat& st)
-{
-    static const std::string suffix = ".desktop";
-    return S_ISREG(st.st_mode) && path.size() > suffix.size() &&
-           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-           path[path.size() - suffix.size() - 1] != '/';
-}
-
-// 0 when the file is a desktop entry of an application, else why not.
-HINSTANCE CheckLauncher(const std::string& path)
-{
-    GKeyFile* keys = g_key_file_new();
-    GError* error = nullptr;
-    HINSTANCE result = 0;
-    if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, &error)) {
-        result = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES) ? accessDenied : badFormat;
-        failure = std::string("the launcher cannot be read: ") + error->message;
-        g_error_free(error);
-    } else {
-        gchar* group = g_key_file_get_start_group(keys);
-        gchar* type = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
-        if (group == nullptr || g_strcmp0(group, G_KEY_FILE_DESKTOP_GROUP) != 0 ||
-            g_strcmp0(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-            result = Refuse(badFormat, "the launcher is no desktop entry of an application");
-        g_free(group);
-        g_free(type);
-    }
-    g_key_file_free(keys);
-    return result;
-}
-
-// The entry's parameters as the launcher's files: a word that names an
-// existing file, or begins with '/', is a file; else a word with a URI
-// scheme ("https:", "mailto:") is a URI as it stands; any other word is the
-// name of a file, perhaps one still to be made.  Relative names are taken in
-// the folder the program runs in, as the program itself would take them.
-// Empty words name nothing and are left out.
-bool LauncherUris(const std::vector<std::string>& words, const std::string& runDirectory,
-                  std::vector<std::string>& uris)
-{
-    for (const std::string& word : words) {
-        if (word.empty())
-            continue;
-        gchar* file = g_canonicalize_filename(word.c_str(), runDirectory.c_str());
-        struct stat st;
-        if (word[0] != '/' && stat(file, &st) != 0 && g_uri_peek_scheme(word.c_str()) != nullptr) {
-            g_free(file);
-            uris.push_back(word);
-            continue;
-        }
-        gchar* uri = g_filename_to_uri(file, nullptr, nullptr);
-        g_free(file);
-        if (uri == nullptr)
-            return false;
-        uris.emplace_back(uri);
-        g_free(uri);
-    }
-    return true;
-}
-
-HINSTANCE FromLaunchError(const GError* error)
-{
-    failure = error->message;
-    // Outside the spawn errors GIO fails only for want of a program: no Exec
-    // line, or no terminal for a launcher that asks for one.
-    if (error->domain != G_SPAWN_ERROR)
-        return fileNotFound;
-    switch (error->code) {
-    case G_SPAWN_ERROR_FORK:
-    case G_SPAWN_ERROR_NOMEM:
-    case G_SPAWN_ERROR_TOO_BIG:
-    case G_SPAWN_ERROR_MFILE:
-    case G_SPAWN_ERROR_NFILE: return outOfMemory;
-    case G_SPAWN_ERROR_CHDIR: return pathNotFound;
-    case G_SPAWN_ERROR_ACCES:
-    case G_SPAWN_ERROR_PERM:
-    case G_SPAWN_ERROR_TXTBUSY: return accessDenied;
-    case G_SPAWN_ERROR_NOEXEC: return badFormat;
-    default: return fileNotFound;
-    }
-}
-
-// What the process that becomes the launcher's program needs; made before
-// the fork, read after it.
-struct LauncherSetup {
-    const char* directory;  // NULL when GIO chooses it (the Path key) or none is given
-    int reportFd;
-    int fdLimit;
-    sigset_t empty;
-};
-
-// GIO calls this in that process after its own set-up (Path, standard
-// input from /dev/null), just before exec: only async-signal-safe calls.
-void SetUpLauncherProcess(gpointer data)
-{
-    const LauncherSetup* setup = static_cast<const LauncherSetup*>(data);
-    setsid();
-    if (setup->directory != nullptr && chdir(setup->directory) != 0)
-        Fail(setup->reportFd, Step::Directory);
-    CloseOnExecAbove2(setup->fdLimit);
-    ResetSignals(setup->empty);
-}
-
-// The context GIO starts the program in: the user's environment instead of
-// ours, and the startup-notification id by which its window is known.
-GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio, const std::string& startupId)
-{
-    GAppLaunchContext* context = gio->launchContextNew();
-    for (char** v = environ; *v != nullptr; ++v) {
-        std::string name(*v, strcspn(*v, "="));
-        gio->launchContextUnsetenv(context, name.c_str());
-    }
-    for (char* const* v = win16::environment::Block(); *v != nullptr; ++v) {
-        std::string variable = *v;
-        size_t equals = variable.find('=');
-        gio->launchContextSetenv(context, variable.substr(0, equals).c_str(), variable.c_str() + equals + 1);
-    }
-    if (!startupId.empty())
-        gio->launchContextSetenv(context, "DESKTOP_STARTUP_ID", startupId.c_str());
-    return context;
-}
-
-void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
-{
-    static_cast<win16::showstate::Started*>(data)->processes.push_back(pid);
-}
-
-// The start directory is the launcher's Path key when it has one, else the
-// entry's directory, else ours.  GIO enters Path itself; the entry's
-// directory is entered by our setup function, so that the scheduler's own
-// current directory never changes.  Each program that GIO starts leads a
-// session of its own (our setup function makes it).
-HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory,
-                        win16::showstate::Started& made)
-{
-    if (HINSTANCE refused = CheckLauncher(launcher))
-        return refused;
-    std::vector<std::string> words;
-    win16::SplitShellWords(params, words);
-    const win16::gio::Calls* gio = win16::gio::Load();
-    if (gio == nullptr)
-        return Refuse(noAssociation, "the GIO library, which starts launchers, cannot be loaded");
-    GDesktopAppInfo* info = gio->newFromFilename(launcher.c_str());
-    if (info == nullptr)
-        return Refuse(fileNotFound, "the launcher's program (its Exec or TryExec) is not there");
-
-    gchar* pathKey = gio->getString(info, G_KEY_FILE_DESKTOP_KEY_PATH);
-    bool gioEnters = pathKey != nullptr && *pathKey != '\0';
-    std::string runDirectory = gioEnters ? Absolute(pathKey) : directory.empty() ? Absolute(".") : directory;
-    g_free(pathKey);
-
-    std::vector<std::string> uris;
-    if (!LauncherUris(words, runDirectory, uris)) {
-        gio->objectUnref(info);
-        return Refuse(fileNotFound, "a parameter names no file that can be handed over");
-    }
-    GList* list = nullptr;
-    for (const std::string& uri : uris)
-        list = g_list_append(list, const_cast<char*>(uri.c_str()));
-
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        g_list_free(list);
-        gio->objectUnref(info);
-        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
-    }
-    LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(),
-                           pipeFds[1],
-                           DescriptorLimit(),
-                           {}};
-    sigemptyset(&setup.empty);
-    GAppLaunchContext* context = LaunchContext(gio, made.startupId);
-    // Descriptors are left to our setup function, which marks all of ours
-    // close-on-exec, so that the report pipe is still open while it runs.
-    GError* error = nullptr;
-    gboolean launched = gio->launchUrisAsManager(info, list, context,
-                                                 (GSpawnFlags)(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-                                                 SetUpLauncherProcess, &setup, KeepProcess, &made, &error);
-    g_list_free(list);
-    gio->objectUnref(context);
-    gio->objectUnref(info);
-    close(pipeFds[1]);
-    made.sessions = made.processes;
-
-    // GIO returns once the program has been executed or its process has
-    // ended; only a failure of our setup function comes through the pipe.
-    HINSTANCE reported = ReadReports(pipeFds[0], made);
-    if (!launched) {
-        HINSTANCE code = FromLaunchError(error);
-        g_error_free(error);
-        return code;
-    }
-    return reported;
 }
 
 bool IsMinimized(int showCommand)

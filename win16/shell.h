@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The shell: starting programs and files dropped from the file manager.
 //
 // ShellExecute(owner, operation, file, parameters, directory, showCommand)

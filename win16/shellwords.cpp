@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/shellwords_impl.h"
 
 namespace win16 {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Parameters split into a program's arguments, as a POSIX shell splits a
 // command line into words, though no shell runs and nothing is expanded.
 // Layer-internal.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/showstate_impl.h"
 
 #include <xcb/res.h>

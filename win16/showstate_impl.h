@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Showing a started program minimized.  No program can be told how to show
 // its first window, but on X11 any client may ask the window manager to
 // iconify a window (the ICCCM's WM_CHANGE_STATE).  So for a program started

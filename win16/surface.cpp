@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The Qt side of windows: the top-level frame that the desktop frames, and
 // the client surface inside it that keeps what the program drew.  Painting
 // regions and device contexts are in paint.cpp, Qt's input turned into

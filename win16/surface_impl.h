@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The Qt widgets behind the windows (surface.cpp).  Layer-internal.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Minimizing a top-level window, and standing in where the desktop does not.
 //
 // The program counts on a minimized window: it works while its window is an

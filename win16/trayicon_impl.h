@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Minimizing a top-level window (trayicon.cpp), standing in with a tray
 // icon where the desktop does not iconify it.  Layer-internal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The Win16 data types, handles and constants that the program uses.
 //
 // Sizes follow the original platform where the program can see them: handles,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/userstore_impl.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The user's own store for the files of the program's folder.
 //
 // The program keeps its files beside its executable.  Where that folder is

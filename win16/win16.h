@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The platform layer: the Win16-style services that the program calls,
 // implemented over Qt 6 Widgets and POSIX.  The program includes only this
 // header and resource.h (and the C/C++ standard library).
@@ -19,7 +21,8 @@
 //   dialog.h    dialog templates, modal dialogs (dialog.cpp), message boxes
 //               (msgbox.cpp)
 //   gdi.h       device contexts, brushes, pens (gdi.cpp), text (gdi_text.cpp)
-//   shell.h     starting programs (shell.cpp), dropped files (drop.cpp)
+//   shell.h     starting programs (shell.cpp) and launchers (launcher.cpp),
+//               dropped files (drop.cpp)
 //   commdlg.h   open-file and colour dialogs (commdlg.cpp)
 //   scrollbar.h scroll bar ranges and positions (controls/scrollbar.cpp)
 //   resource.h  dialog templates, menus and icons as data (resource.cpp)

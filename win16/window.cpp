@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Window records, classes, creation and destruction, the default window
 // procedure, texts and window words.
 #include "win16/window.h"

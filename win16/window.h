@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Windows: classes, creation, the default window procedure, geometry, state,
 // focus, painting regions, system metrics and menus.
 #pragma once

@@ -1,7 +1,14 @@
+// SPDX-License-Identifier: MIT
+
 // The windows service's internals (window.cpp): the record behind every
 // HWND, the Qt widgets that stand for it, and the class registry of the
-// predefined controls.  Shared by the services that create windows
-// (dialogs, controls) and paint them (gdi).  Layer-internal.
+// predefined controls.  Every part of the layer that turns a handle into
+// its window includes it: the windows' core (window, winpos, paint,
+// surface, input, message, menu, icon), dialogs and message boxes, the
+// controls (through controls/control_impl.h), the common dialogs, the
+// desktop's parts (drop, trayicon, instance, accessible) and the tests'
+// support in testing/.  The drawing services (gdi) do not: they see only
+// device contexts.  Layer-internal.
 #pragma once
 
 #include <QPointer>

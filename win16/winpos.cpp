@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Window geometry, visibility, activation, focus and the system metrics.
 //
 // Geometry follows the original platform: a top-level window's rectangle
@@ -117,7 +119,7 @@ void FitDesktopFrame(HWND hwnd)
     QMargins desk(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                   outer.bottom() - inner.bottom());
     // A desktop that has not told its frame yet, or draws none, leaves the
-    // window where the original arithmetic put it.
+    // window where the layer's own arithmetic put it.
     if (desk.isNull())
         return;
     NonClient nc = NonClientOf(w->style, false);

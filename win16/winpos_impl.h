@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Placement, activation and focus (winpos.cpp), as the windows' widgets
 // and the window service need them.  Layer-internal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The About box: the two lines it writes over the template's, and the ways
 // it closes.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Drives one of the program's modal dialogs from its own loop, as a person
 // would: the loop calls the driver whenever it runs out of messages, and
 // each call takes the next step, so that what one step clicks, types or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The entry editor, driven through its controls while it is open: what it
 // shows for a new and for an existing entry, the time-signal box, the hour
 // and minute arrows, the Now button, drops, Browse, the checks of OK and what

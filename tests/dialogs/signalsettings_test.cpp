@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time-signal settings dialog: what it opens with, the position buttons,
 // the auto-erase check box and its group, every scroll code of the erase
 // time, the colour picker and the sample, and which ways of closing store

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watch-interval dialog: what it opens with, how every scroll code moves
 // the number and the thumb, and which ways of closing store the interval and
 // rewrite the profile file.

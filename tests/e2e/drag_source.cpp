@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A file manager in miniature for the end-to-end tests: a small window that
 // starts dragging the files named on its command line the moment a mouse
 // button goes down on it.  The drag is Qt's own, so it speaks the X drag and

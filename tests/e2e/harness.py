@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """What every end-to-end test of DAWNCALL stands on.
 
 Each test runs the built program as a person runs it: a copy of the

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """Takes the pictures of the documentation from the built program.
 
     python3 tests/e2e/screenshots.py --program build/dawncall [--docs docs]

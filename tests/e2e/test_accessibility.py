@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """What a screen reader reads: the program on an X server of its own with an
 accessibility bus (AT-SPI) beside it, read through pyatspi as Orca reads it.
 Every window is a frame or a dialog named by its caption; every control of

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """An entry's life through the main window and the editor: added with a
 Japanese title, edited, deleted; the profile file checked byte for byte after
 each step."""

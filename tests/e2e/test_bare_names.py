@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """A command written as a bare name: the editor accepts one that is found
 along the program's PATH, stores it as typed, and the watch starts it when
 it is due, with the user's environment and none of the program's own; a

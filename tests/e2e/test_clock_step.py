@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """Setting the clock while the window watches: an entry due at the minute
 that a clock set forward by a whole hour lands on fires, and an entry due at
 the minute that a clock set back by a whole hour lands on fires once, not

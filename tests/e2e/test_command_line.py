@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The command line: -iconic starts the program minimized and so watching
 from the first minute, without a click; --help and --version answer and end;
 any other option, and a display that is missing or does not answer, end the

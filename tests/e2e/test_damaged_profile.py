@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """A damaged profile file: the program says so in a message box with the
 system's default caption, leaves the file as it was, and ends with exit code 0
 once the message is closed."""

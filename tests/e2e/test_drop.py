@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """A file dragged from another program onto the main window: the editor
 opens in add mode with the file's path as its command, and OK stores it;
 a path the profile cannot hold is refused with a message."""

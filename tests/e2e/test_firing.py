@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The watch: with the main window minimized, an entry due this minute on
 this weekday starts its program once, with its parameters and start
 directory; an entry of another weekday does not; a missing program is

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The first start, without a profile file: the centred main window with an
 empty list and the count 00/30, and no profile file until something changes."""
 import os

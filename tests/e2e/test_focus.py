@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The keyboard focus in the entry editor: Tab walks its ten tab stops in
 template order, and every control shows that it holds the focus: edits
 their frame, the day box its selected text, buttons and check boxes a

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The window manager's boxes: the main window offers minimize and close but
 no maximize; every modal dialog offers close alone, and cannot be minimized
 on its own (nor take its main window down with it); while a dialog runs its

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """A profile file with entries of every kind and settings far from the
 defaults: the main window shows it, the editor opens each entry as stored,
 and saving after an edit changes exactly the edited bytes."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The program on a screen of scale 2, asked for in either of the desktop's
 ways (Xft.dpi 192 in the X resources, or QT_SCREEN_SCALE_FACTORS=2): each
 window is exactly twice its size at scale 1 and shows the same picture, but

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """Installed for every user: the program in a folder that its user may not
 write, as /usr/bin is.  The default profile that an administrator put beside
 it is read; the user's first save goes to their own ~/.local/share/dawncall/,

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """While a modal dialog runs, its main window takes no input of any kind:
 activated by a click on its title bar, it ignores the mnemonics, the menu
 keys, clicks on its buttons and menu, and files dropped on it; nothing opens

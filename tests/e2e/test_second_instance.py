@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """One instance per profile file.  A second start of the program while it
 runs ends at once with exit code 0 and brings the first one's main window to
 the front; there is still only one main window.  That holds however the

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """最小化で起動: with the main window minimized, an entry due this minute
 that is to start minimized brings its program up iconic, a program itself
 or through a desktop launcher; the same entries without the flag come up

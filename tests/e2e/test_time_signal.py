@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """The time signal: a due time-signal entry shows the always-on-top window
 titled with the date and time of its opening, at the configured place and in
 the configured colours; it closes by itself after the erase time, or on a

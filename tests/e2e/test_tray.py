@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """Watching where the desktop does not minimize: under i3, which never
 iconifies a window, the watch button takes the main window off the screen
 and shows its icon in the tray; entries fire; a click on the icon (or

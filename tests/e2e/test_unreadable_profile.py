@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 """A profile that is there but cannot be read: a FIFO, a folder, symbolic
 links that loop.  The program neither hangs nor starts with an empty table:
 it names the file in a message box captioned with its title, ends with exit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Profile files that this program did not write: every field out of its
 // range, flags that are neither 0 nor 1, texts that fill their whole field.
 // Each file is loaded by the whole program, which then shows its list,

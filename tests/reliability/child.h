@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the reliability tests need to run real processes: a temporary folder
 // of their own, a copy of an executable in it, and a child process with a
 // pipe to its input and one from its output, read line by line with a limit

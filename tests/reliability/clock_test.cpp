@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watch against the clock over long runs and when the clock jumps.  The
 // rule: every due minute fires its entries exactly once.  A week of ticks at
 // each watch interval, also across both daylight-saving changes of 2026 in

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The profile file survives the program being killed at any moment of a
 // save: before it, during the writes of the new file, between its flush and
 // the rename, and after.  A small program of the tests (saver/) saves whole

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Saves that meet a real obstacle in the file system while the program runs:
 // a full disk, a folder made read-only by a mount or by the immutable flag,
 // and the program's folder removed under it.  In each the retry/cancel box

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Whole generations of the table and the settings: every slot and every
 // settings field carries the generation's number, so that a profile file can
 // be told to hold exactly one save, and which, or a mix of two.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The single-instance rule with the real program: twenty starts at the same
 // moment leave one running and nineteen that ended with 0, and a first
 // instance killed outright leaves nothing behind that stops the next start.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Programs started by the watch pass, for real: the parameters reach them as
 // the words the user wrote, with nothing run by a shell; a start directory
 // that does not exist, a program that ends at once and one that crashes do

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A week of watching does not make the program grow: the whole program,
 // minimized, its timer ticking at its own period through a simulated week,
 // with programs started (the shell only records them), time signals shown

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What may stand in the profile file's place besides a file of our own, and
 // what a save must not do to it: a file the user may not read, a symbolic
 // link that loops, a FIFO, a folder; a symbolic link to the real profile; a

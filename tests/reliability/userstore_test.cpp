@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Where the profile goes when the program's folder is not the user's to
 // write: the saver, run from such a folder by an ordinary user, keeps its
 // profile in the user's own store ($XDG_DATA_HOME/dawncall, by default

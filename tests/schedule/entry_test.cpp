@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The records' layout in memory (which is also the profile file's), the
 // default settings, the day labels, the free-slot search and the reading of
 // fixed-width text fields.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The table's sort: time order, every day before the weekdays, titles by
 // their bytes, free slots last, the new place of a given slot, and the
 // failure to get memory for sorting.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The profile file: its name beside the executable, the round trip of all
 // 13,348 bytes, damaged, unreadable and missing files, a file written by
 // hand, and saves that fail on the way and are retried or cancelled or whose

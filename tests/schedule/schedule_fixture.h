@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What every schedule test starts from: a table of its own filled with a
 // pattern (so that "cleared" and "unchanged" can be told apart), the default
 // settings, no message box expected, no quit request waiting and no profile

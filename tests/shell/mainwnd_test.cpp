@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main window: its list and count, Delete, Add with a full table, drops,
 // the double click, and watching only while minimized.
 #include "program_fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs the whole program in-process, as its executable would: WinMain with
 // its own message loop, driven by steps that run whenever that loop would
 // wait for the user.  The profile file is the test executable's own.

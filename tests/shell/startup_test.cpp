@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Start-up: the fixed order of steps, the geometry, the system menu, and the
 // ways start-up ends early.
 #include "program_fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Every button and label of the program shows its whole text: the main
 // window's and those of each dialog as its command opens it, with the texts
 // the dialog writes when it opens.  A text is measured as its control lays

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Waking from sleep while the window watches: the first pass runs at once,
 // not a whole watch interval later, so that an entry due in the minute of
 // waking is not missed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time-signal window: where it stands, what it is called, how it closes,
 // and what it shows.
 #include <gtest/gtest.h>

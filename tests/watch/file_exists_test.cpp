@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The existence test that comes before every program start: real files,
 // folders and names in a temporary folder of the test's own.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A launcher (a desktop entry, as the desktop's application menu or the file
 // manager drops it on the window) as an entry's command: the watch pass
 // accepts it and starts the application it describes, with the entry's

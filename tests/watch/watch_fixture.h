@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What every test of the watch pass starts from: a window of its own whose
 // watch timer runs as the main window's does, the test's table emptied, the
 // settings the program starts with, no pass run yet, the local time in UTC,

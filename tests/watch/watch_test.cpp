@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The watch pass against a set clock: which entries fire, when, in which
 // order, and what the pass does to the watch timer.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the layer tells screen readers: the role and name of every control
 // of a dialog, the label a control without text takes (the static text just
 // before it, else the unit right after it on its line), the spoken names of

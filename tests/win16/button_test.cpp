@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Buttons as the user works them: clicks reach the parent as BN_CLICKED from
 // the layer's loop, check boxes and radio buttons follow the original
 // platform's check rules (automatic radio buttons exclusive per group, yet

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The clocks beside the wall clock, and what a wake-up or a set clock does
 // to the timers.
 #include <sys/timerfd.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The drop-down list combo box: the program's CB_ messages, the user's
 // selection with keys and mouse, and the template's height, which includes
 // the dropped-down list.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The common dialogs, driven as the user would drive Qt's real dialogs: the
 // open-file dialog's filters over a folder of real files, the chosen path in
 // CP932 and the paths the program cannot take; the colour dialog's first

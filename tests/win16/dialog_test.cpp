@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dialog manager: templates in dialog units, WM_INITDIALOG and focus,
 // the keyboard's Enter and Esc, the system Close, the owner disabled while a
 // dialog runs, and message boxes as the tests see them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The edit control: the byte limit in CP932 whatever way the text comes in
 // (keys, paste, an input method's commit), characters CP932 cannot write,
 // read-only edits, the text as the program reads it, EN_CHANGE and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The drawing service: objects and device contexts, rectangles and text,
 // checked on the pixels of real images.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Input as the desktop delivers it to a window of the layer: a disabled
 // window (the owner of a modal dialog) takes none of it, neither keys nor
 // the mnemonics of its buttons and menu bar, clicks or dropped files; the

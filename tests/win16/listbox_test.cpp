@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The list box: its lines and their values, the selection as the program
 // sets it (silently) and as the user moves it (notified with LBS_NOTIFY),
 // tab stops that line the columns up to the pixel, and the parent's colours.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The queue, the loops and the timers: what reaches a window procedure, in
 // which order, and in which loop.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Message boxes laid out as the original platform's: the icon at the left,
 // the text beside it, the buttons centred in a row under both, the box as
 // large as its text; and the beep.

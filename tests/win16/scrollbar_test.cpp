@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The scroll bar control: what each press posts, held presses that repeat,
 // the thumb drag, a thumb that only the program moves, the bar too short for
 // a shaft, and a disabled bar.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A program named without a folder: found along the user's PATH, then in
 // the program's own folder, alike by the existence test and by the start.
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the shell's tests share: real files in a temporary folder, and a
 // program that records how it was started.
 #pragma once

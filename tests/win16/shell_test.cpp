@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The shell: real programs started through ShellExecute, what they get, why
 // a start fails, and dropped files.
 #include <dirent.h>

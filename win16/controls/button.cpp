@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The button control: push buttons, check boxes, radio buttons and group
 // boxes.  Qt draws them and takes the user's clicks, Space and mnemonics;
 // the check state follows the original platform's rules instead of Qt's:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The combo box control, CBS_DROPDOWNLIST: a QComboBox that the user cannot
 // type into, with items in the order the program adds them.
 //
@@ -131,7 +133,7 @@ LRESULT AddString(HWND hwnd, LPARAM lParam)
         std::string bytes = lParam ? (LPCSTR)lParam : "";
         int selected = box->currentIndex();
         box->addItem(QString::fromStdString(Cp932ToUtf8(bytes)), QByteArray::fromStdString(bytes));
-        // Qt selects the first item of an empty box; the original selects
+        // Qt selects the first item of an empty box; Win16's selects
         // nothing until the program does.
         if (box->currentIndex() != selected)
             box->setCurrentIndex(selected);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/controls/control_impl.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The predefined controls ("STATIC", "BUTTON", "LISTBOX", "EDIT",
 // "COMBOBOX", "SCROLLBAR"): each is a Qt widget with a window record and a
 // window procedure of the layer.  What the program sees (messages, colours

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The edit control, single line: a QLineEdit whose text the program reads
 // and writes as CP932.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The list box control: a single-selection list of text lines, each with a
 // 32-bit value of the program's, drawn by the layer so that lines are one
 // font height high and tab characters jump to the program's tab stops.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The scroll bar control (SBS_HORZ, SBS_VERT), drawn and driven by the layer
 // itself so that it keeps the original platform's rules: the bar never moves
 // by itself, every press only tells the parent what the user did, and only

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The static control: texts, rectangles, frames and icons.  Statics take no
 // mouse input (a press goes to the window below, as on the original
 // platform), and frames draw only their one-pixel frame, so that what the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The test executables' clocks.  The program reads the wall clock through
 // the standard library, so the tests set it by standing in for that one
 // call; the clocks that run by themselves (awake, and since boot) are the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "win16/testing/commdlgtest.h"
 
 #include <QAbstractProxyModel>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Test support for the common dialogs (open-file and colour): answering the
 // real dialogs while they are open.
 //

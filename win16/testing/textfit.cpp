@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Whether the controls of a window show their texts whole, measured as the
 // controls lay them out.
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Support for in-process tests of the program and of the layer: a clock the
 // test sets, hooks that see and answer every modal loop, a record of what the
 // shell was asked to start, and timers fired by hand.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The lean fuzz target: the profile's load, the table's sort, the list's text
 // and the save, over files kept in memory (memory_files.cpp), with no window
 // system and no disk, so that it runs tens of thousands of inputs a second

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the fuzz target's seed corpus: profile files as the program writes
 them (an empty table, a full one, mixed kinds of entries) and by hand, with
 every field out of its range, texts that fill their fields, and files cut

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The lean fuzz target's stand-in for the layer: files in memory, a list box
 // that keeps its lines, message boxes answered by a plan, and a fault plan
 // that makes one step of the file service fail the way a disk would.  Only

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Fuzz target for the profile loader and everything that reads what it
 // loaded.  Each input is written as the profile file beside the fuzzer and
 // goes the road a file of the user's goes: LoadProfile, SortRegistTable,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the profile's two fuzz targets with clang's libFuzzer and runs each
 # for a bounded time from the seed corpus: the lean one (profile, sort, list
 # text and save over files in memory, fast) for the first half of the time,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A small program of the reliability tests that stands in for the scheduler
 // where the test needs a process of its own: one that can be killed in the
 // middle of a save, or whose folder can be filled, locked or removed under

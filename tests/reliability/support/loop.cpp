@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The layer hands a destroyed window's widgets to Qt to delete at the next
 // turn of its loop, and the program's loop takes that turn each time it
 // waits for the desktop.  A test that runs a week of ticks inside one idle

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the program's own message loop does whenever it waits for the
 // desktop, for tests that drive the program from its idle moments and so
 // never let it wait.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The 3-D controls binding against a library of the tests' own that lies
 // beside this executable: the calls arrive in the program's order with the
 // right arguments, and a routine the library lacks makes its wrapper do

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A 3-D controls library of the tests' own, built as "ctl3d.dll" beside a
 // test executable: every routine writes its call into a log that the test
 // reads back.  Built once with all six routines and once without
