@@ -51,6 +51,15 @@ void Cp932CopyCut(LPSTR dst, LPCSTR src, int maxBytes)
 namespace win16 {
 namespace {
 
+// The table is the system's CP932 (glibc's), which reads and writes as
+// Windows does.  A character that CP932 holds more than once is written in
+// one form and read in all: its JIS X 0208 form where it has one, else its
+// form in NEC's row 13 (lead byte 0x87), else its IBM extension (lead bytes
+// 0xFA-0xFC); the NEC-selected copy of the IBM extensions (lead bytes 0xED
+// and 0xEE) is read but never written.  The bytes 0x80, 0xA0 and 0xFD-0xFF,
+// which Windows maps to U+0080 and private-use characters, are no
+// characters here.
+//
 // One conversion descriptor per direction for the whole run; the program is
 // single-threaded and iconv keeps no state between whole conversions once it
 // has been reset.
@@ -137,6 +146,28 @@ bool Cp932ToSystem(LPCSTR cp932, std::string& out)
     return out.find("\xEF\xBF\xBD") == std::string::npos;
 }
 
+// Six characters that JIS X 0208 holds once are known to Unicode twice, as
+// the vendors' tables part; Windows writes both forms, and an input method
+// here types the JIS one (the wave dash U+301C, the minus sign U+2212), so
+// they are written as their full-width twins.
+static const char* const kJisTwins[] = {"\u00A2", "\u00A3", "\u00AC", "\u2016", "\u2212", "\u301C"};
+
+// The system's table also writes a few characters in a form that reads as
+// another (U+00A5 as 0x5C, which reads as a backslash; U+203E as '~'; U+2014 as
+// the bar 0x815C, which reads as U+2015) and drops the tag characters
+// U+E0000-U+E007F without a word.  A file name written so would name another
+// file, so beside the twins only a form that reads back as the same
+// character is written.
+static bool Writable(const std::string& cp932, std::string_view character)
+{
+    if (cp932.empty())
+        return false;
+    for (const char* twin : kJisTwins)
+        if (character == twin)
+            return true;
+    return Cp932ToUtf8(cp932) == character;
+}
+
 bool Utf8ToCp932(std::string_view utf8, std::string& out)
 {
     out.clear();
@@ -150,9 +181,13 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out)
             continue;
         }
         size_t len = Utf8SequenceLength(c);
-        if (i + len > utf8.size() || !ConvertPiece(ToCp932(), utf8.data() + i, len, out)) {
+        std::string piece;
+        if (i + len > utf8.size() || !ConvertPiece(ToCp932(), utf8.data() + i, len, piece) ||
+            !Writable(piece, utf8.substr(i, len))) {
             out += '?';
             whole = false;
+        } else {
+            out += piece;
         }
         i += len;
     }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "win16/kernel_impl.h"
+
 namespace win16::userstore {
 namespace {
 
@@ -96,8 +98,13 @@ bool MakePrivateFolder(const Store& s)
     for (size_t slash = s.mine.find('/', 1);; slash = s.mine.find('/', slash + 1)) {
         std::string part = s.mine.substr(0, slash);
         struct stat st;
-        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+        if (stat(part.c_str(), &st) != 0) {
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+            // The new folder reaches the disk with its parent's entry, or
+            // the profile saved into it after could be lost with it.
+            FlushFolderOf(part);
+        }
         if (slash == std::string::npos)
             break;
     }
@@ -133,8 +140,13 @@ std::string BringOver(const Store& s, const std::string& name, const std::string
     struct stat st;
     if (!KeptByOldCopy(s, name) || lstat(old.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
         return "";
-    if (MakePrivateFolder(s) && rename(old.c_str(), target.c_str()) == 0)
+    if (MakePrivateFolder(s) && rename(old.c_str(), target.c_str()) == 0) {
+        // Both folders reach the disk, the new one first: a power cut then
+        // leaves the file in one of them, never in neither.
+        FlushFolderOf(target);
+        FlushFolderOf(old);
         return target;
+    }
     return old;
 }
 

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,55 @@ inline void WriteExecutable(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+// Root enters every folder, so a test of a folder that refuses its user is
+// run by root again in a process of the user "nobody": this executable with
+// that one test.  True when it ran there, its result reported here; false
+// when this process is not root and the test goes on itself.
+inline bool RanAsAnotherUser()
+{
+    if (geteuid() != 0)
+        return false;
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        ADD_FAILURE() << "there is no user \"nobody\" to run the test as";
+        return true;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    uid_t uid = nobody->pw_uid;
+    gid_t gid = nobody->pw_gid;
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return true;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        if (setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0)
+            execl("/proc/self/exe", program_invocation_name, filter.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            text.append(buffer, (size_t)n);
+        else if (errno != EINTR)
+            break;
+    }
+    close(output[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    // Run, not skipped: the one test passed as the other user.
+    EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
+    EXPECT_EQ(text.find("SKIPPED"), std::string::npos) << text;
+    return true;
 }
 
 // A temporary folder with a program that records how it was started: its
