@@ -32,12 +32,16 @@ expect_line "$desktop" "Name=ドーンコール"
 expect_line "$desktop" "Icon=dawncall"
 expect_line "$desktop" "Categories=Utility;Clock;"
 
-# The icons: PNGs of 32, 64 and 128 pixels, the larger ones exact
-# enlargements of the smallest, which is the program's icon.
+# The icons: PNGs of 32, 48, 64 and 128 pixels and a scalable SVG.  32 is
+# the program's icon, 64 and 128 exact enlargements of it; 48 is drawn on a
+# grid of its own, and so must hold nothing but the icon's colours, whole
+# (a scaled picture would blend them at the edges); the SVG is the 32
+# pixels as squares.
 icons="$user/share/icons/hicolor"
-for size in 32 64 128; do
+for size in 32 48 64 128; do
   expect_file "$icons/${size}x$size/apps/dawncall.png"
 done
+expect_file "$icons/scalable/apps/dawncall.svg"
 python3 - "$icons" <<'PY' || fail "the icons are not the program's icon"
 import struct, sys, zlib
 
@@ -82,6 +86,33 @@ for size in (64, 128):
     k = size // 32
     assert (w, h) == (size, size)
     assert all(big[y][x] == small[y // k][x // k] for y in range(size) for x in range(size)), size
+
+w, h, mid = read_png(f"{icons}/48x48/apps/dawncall.png")
+assert (w, h) == (48, 48)
+colours = {p for row in small for p in row if p[3] == 255}
+stray = {p for row in mid for p in row if p[3] != 0 and p not in colours}
+assert not stray, f"48 px holds colours that are not the icon's: {sorted(stray)[:4]}"
+# The same parts, at their own places: frame, caption, system-menu box, band,
+# mark, shadow, and transparency around them.
+for (x, y), want in {(0, 0): None, (1, 3): (0, 0, 0, 255), (5, 5): (0xC0, 0xC0, 0xC0, 255),
+                     (5, 7): (0, 0, 0, 255), (30, 6): (0, 0, 0x80, 255), (20, 15): (0x80, 0, 0, 255),
+                     (21, 25): (255, 255, 255, 255), (21, 37): (255, 255, 255, 255), (21, 34): (0xC0, 0xC0, 0xC0, 255),
+                     (44, 6): (0x80, 0x80, 0x80, 255), (43, 6): None, (47, 47): None}.items():
+    got = mid[y][x]
+    assert (got[3] == 0) if want is None else got == want, ((x, y), got, want)
+
+# The SVG drawn as its rectangles say, at 32 pixels: the icon itself.
+import re
+svg = open(f"{icons}/scalable/apps/dawncall.svg").read()
+assert re.search(r'<svg [^>]*viewBox="0 0 32 32"', svg), svg[:200]
+drawn = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+for x, y, rw, rh, rgb in re.findall(r'<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#([0-9a-f]{6})"/>', svg):
+    for yy in range(int(y), int(y) + int(rh)):
+        for xx in range(int(x), int(x) + int(rw)):
+            assert drawn[yy][xx][3] == 0, ("rectangles overlap", xx, yy)
+            drawn[yy][xx] = tuple(bytes.fromhex(rgb)) + (255,)
+assert svg.count("<rect") == len(re.findall(r"<rect x=", svg))
+assert drawn == [[p if p[3] == 255 else (0, 0, 0, 0) for p in row] for row in small], "the SVG is not the icon"
 PY
 
 # ---- the package's files, staged as the package stages them ----
@@ -103,7 +134,7 @@ gzip -dc "$stage/usr/share/man/man1/dawncall.1.gz" | grep -q '^\.TH DAWNCALL 1' 
 desktop-file-validate "$stage/usr/share/applications/dawncall.desktop" || fail "the menu entry is not valid"
 appstreamcli validate-tree --no-net "$stage" >"$tmp/appstream.log" 2>&1 ||
   fail "the software centres' entry is not valid: $(cat "$tmp/appstream.log")"
-unexpected=$(cd "$stage" && find . -type f | sort | grep -vxE '\./usr/(bin/dawncall|share/(applications/dawncall\.desktop|icons/hicolor/[0-9]+x[0-9]+/apps/dawncall\.png|doc/dawncall/copyright|metainfo/io\.github\.dawncall\.dawncall\.metainfo\.xml|man/man1/dawncall\.1\.gz))' || true)
+unexpected=$(cd "$stage" && find . -type f | sort | grep -vxE '\./usr/(bin/dawncall|share/(applications/dawncall\.desktop|icons/hicolor/([0-9]+x[0-9]+/apps/dawncall\.png|scalable/apps/dawncall\.svg)|doc/dawncall/copyright|metainfo/io\.github\.dawncall\.dawncall\.metainfo\.xml|man/man1/dawncall\.1\.gz))' || true)
 [ -z "$unexpected" ] || fail "the package would hold more: $unexpected"
 
 [ "$failures" -eq 0 ] || exit 1

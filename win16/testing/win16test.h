@@ -105,6 +105,15 @@ bool IsTopmost(HWND hwnd);
 void PressKey(HWND hwnd, int virtualKey, bool alt = false, bool shift = false);
 // A mouse press and release at x, y of the window's client area.
 void Click(HWND hwnd, int x, int y, bool right = false);
+// Chooses an item of the window's menu bar as a person does: Alt and the
+// underlined letter of the menu's title, then the arrow keys and Enter down
+// the path, each text as the menu shows it, in CP932 as the program writes
+// it, with or without the '&' of the underlined letter: {"ファイル(F)",
+// "設定(S)", "監視間隔(T)..."} (a layer test passes them through Cp932).
+// The window hears the item's WM_COMMAND from the menu, through its queue.
+// When a text is missing or its item disabled, the test fails naming it and
+// what the menu holds instead, and the result is false.
+bool ChooseMenuItem(HWND hwnd, const std::vector<std::string>& cp932Path);
 // The texts of window's child controls that do not show whole where the
 // controls draw them: cut at an edge, or broken into more lines than the
 // control holds.  One line for each, naming the control, its text (UTF-8)
