@@ -596,21 +596,19 @@ class Display:
         click into another edit without moving the keyboard focus there for
         a while.  So those texts come in through the clipboard and Ctrl+V,
         the way an input method hands over what it has composed."""
-        for _attempt in range(3):
-            if text.isascii():
-                self.key("ctrl+a", "BackSpace")
-                self.run("xdotool", "type", "--delay", "20", text)
-                arrived = self.copy_field()
-            else:
-                with self.holding_clipboard(text) as holder:
-                    # The copy after the paste takes the clipboard over from
-                    # xclip, which then ends: so the paste is done, and the
-                    # clipboard holds what the edit holds.
-                    self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
-                    arrived = self._copied(holder)
-            if arrived == text:
-                return
-        raise AssertionError("could not enter %r; the field holds %r" % (text, arrived))
+        if text.isascii():
+            self.key("ctrl+a", "BackSpace")
+            self.run("xdotool", "type", "--delay", "20", text)
+            arrived = self.copy_field()
+        else:
+            with self.holding_clipboard(text) as holder:
+                # The copy after the paste takes the clipboard over from
+                # xclip, which then ends: so the paste is done, and the
+                # clipboard holds what the edit holds.
+                self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
+                arrived = self._copied(holder)
+        if arrived != text:
+            raise AssertionError("could not enter %r; the field holds %r" % (text, arrived))
 
     # ---- clipboard ----
 
