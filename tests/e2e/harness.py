@@ -10,9 +10,19 @@ files.  The clock the program sees is set with libfaketime; Qt's timers keep
 real time because the monotonic clock is left alone.
 
 Everything a test starts runs in a process group of its own and is stopped
-by that group when the test ends, however it ends.  When a test fails, a
-screenshot of its display is left in the test's output folder and the failure
-message says where.
+by that group when the test ends, however it ends; each display has a D-Bus
+session bus of its own, so nothing starts one of its own that would outlive
+the test.  Everything a test starts carries a mark in its environment, and a
+test fails when a process with its mark is still running after it (such a
+process is ended then).  When a test fails, a screenshot of its display is
+left in the test's output folder and the failure message says where.
+
+A test waits for the state its next step needs, never for a time, and is
+never run again when it fails: the X input focus on a window before keys go
+to it, a picture that no longer changes before it is compared, a window
+manager that owns the screen before windows are mapped.  The X server and
+the window manager are watched through every wait: when one ends, the wait
+fails at once and says so.
 
 Run a test file as
 
@@ -37,6 +47,10 @@ import sys
 import tempfile
 import time
 import unittest
+import uuid
+
+import leftovers
+import xconnection
 
 # ---------------------------------------------------------------------------
 # Configuration from the command line
@@ -49,7 +63,7 @@ class Config:
     output = None       # this test file's output folder
 
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xdpyinfo", "import", "xclip", "xmessage")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "xclip", "xmessage", "dbus-daemon")
 
 # The window managers a test can ask for, each with its command.  Each reads
 # the hints a window gives in its own way, so what depends on them is tried
@@ -123,11 +137,36 @@ def main():
 PATIENCE = 20
 
 
+# The processes that every wait watches (the X server, the window manager):
+# when one of them ends, nothing a test waits for can come any more.
+_watched = []
+
+
+def watch(process, what):
+    """Has every wait fail at once when process ends."""
+    _watched.append((process, what))
+
+
+def unwatch_all():
+    del _watched[:]
+
+
+def check_watched():
+    for process, what in _watched:
+        status = process.poll()
+        if status is not None:
+            raise AssertionError("%s ended (exit status %d; see %s.log)" % (what, status, process.name))
+
+
 def wait_for(condition, timeout, what, interval=0.05):
     """Polls condition until it gives a true value, which is returned."""
     started = time.monotonic()
     deadline = started + timeout
     while True:
+        try:
+            check_watched()
+        except AssertionError as error:
+            raise AssertionError("%s while waiting for %s" % (error, what)) from None
         value = condition()
         if value:
             # Long waits are worth knowing about when a run is slow.
@@ -147,13 +186,18 @@ def wait_for(condition, timeout, what, interval=0.05):
 class Processes:
     """The processes a test has started, each the leader of its own group."""
 
+    # The name of the mark in the environment of everything a test starts.
+    MARK = "DAWNCALL_E2E_TEST"
+
     def __init__(self, log_folder):
         self.log_folder = log_folder
         self.started = []
+        self.mark = uuid.uuid4().hex
 
     def start(self, argv, env, name, cwd=None, pass_fds=(), stdin=None, user=None):
         """Starts a process with its output in <name>.log; stdin is a path or None;
         user is the (uid, gid) it runs as, or None for ours."""
+        env = dict(env, **{self.MARK: self.mark})
         log = open(os.path.join(self.log_folder, name + ".log"), "ab")
         source = open(stdin, "rb") if stdin else subprocess.DEVNULL
         identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
@@ -219,6 +263,20 @@ class Processes:
         while self.started:
             self.stop(self.started.pop())
 
+    def left_running(self):
+        """The processes with this test's mark that still run after stop_all,
+        (pid, command line) each.  The members of a group just stopped end
+        within moments; what still runs after PATIENCE left the groups (a
+        daemon of its own session) and is ended here."""
+        mark = "%s=%s" % (self.MARK, self.mark)
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            left = leftovers.marked(mark)
+            if not left or time.monotonic() > deadline:
+                leftovers.end(left)
+                return left
+            time.sleep(0.05)
+
 
 # ---------------------------------------------------------------------------
 # Pictures
@@ -270,14 +328,18 @@ def rgb_of(colorref):
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 
 
+# The states a window manager gives a window in WM_STATE.
+WM_STATE_NORMAL, WM_STATE_ICONIC = 1, 3
+
+
 def ere_escape(text):
     """text as a POSIX extended regular expression that matches it alone (xdotool's patterns)."""
     return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
 
 
 class Display:
-    """An Xvfb of its own with a window manager on it (openbox unless another
-    is named), and the X tools to drive it."""
+    """An Xvfb of its own with a D-Bus session bus and a window manager on it
+    (openbox unless another is named), and the X tools to drive it."""
 
     def __init__(self, processes, home, window_manager="openbox"):
         self.processes = processes
@@ -285,8 +347,12 @@ class Display:
         self.window_manager_name = window_manager
         self.number = self._start_server()
         self.env = self._environment()
-        self._wait_until_answering()
+        self.x = self._connect()
+        self._start_session_bus()
         self._start_window_manager()
+
+    def close(self):
+        self.x.close()
 
     # ---- setting up ----
 
@@ -297,11 +363,12 @@ class Display:
         self.server, number = self.processes.start_announcing(
             lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
                         "-nolisten", "tcp", "-noreset"], dict(os.environ), "xvfb")
+        watch(self.server, "the X server")
         return int(number)
 
     def _environment(self):
         env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("LC_", "QT_", "XDG_", "FAKETIME", "WAYLAND"))
+               if not key.startswith(("LC_", "QT_", "XDG_", "FAKETIME", "WAYLAND", "DBUS_"))
                and key not in ("LANG", "LANGUAGE", "LD_PRELOAD", "XAUTHORITY", "SESSION_MANAGER", "TZ")}
         env.update({
             "DISPLAY": ":%d" % self.number,
@@ -314,11 +381,20 @@ class Display:
         })
         return env
 
-    def _wait_until_answering(self):
-        def answers():
-            return subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL).returncode == 0
-        wait_for(answers, PATIENCE, "the X server :%d to answer" % self.number)
+    def _connect(self):
+        """A connection of the harness's own, for the state it waits on."""
+        # Xvfb writes its number once it listens; a connection now is taken.
+        return xconnection.Connection(":%d" % self.number)
+
+    def _start_session_bus(self):
+        """A D-Bus session bus for the display's programs, ended with the test.
+        Without it, xfwm4 (through GTK and its settings) and others would
+        each launch a bus of their own for the display, outside the test's
+        process groups: they would run on after it."""
+        self.session_bus, address = self.processes.start_announcing(
+            lambda fd: ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % fd], self.env, "dbus")
+        watch(self.session_bus, "the session bus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_window_manager(self):
         name = self.window_manager_name
@@ -328,36 +404,38 @@ class Display:
                 f.write(text)
         argv = [arg.replace("{home}", self.home) for arg in WINDOW_MANAGERS[name]]
         self.window_manager = self.processes.start(argv, self.env, name)
-        # A window manager announces itself on the root window before it is
-        # ready to take windows in; a window mapped in that moment stays
-        # unmapped and unmanaged.  So a small probe window is mapped until the
-        # manager has framed one.
-        deadline = time.monotonic() + PATIENCE
-        while True:
-            probe = self.processes.start(["xmessage", "-title", "e2e-probe", "-geometry", "+0+0", "probe"],
-                                         self.env, "probe")
-            try:
-                if self._framed("e2e-probe", 2):
-                    return
-            finally:
-                self.processes.end(probe)
-            if time.monotonic() > deadline:
-                raise AssertionError("%s does not manage windows (see %s.log)" % (name, name))
-
-    def _framed(self, title, timeout):
-        def framed():
-            for window in self.windows(title, visible=False):
-                if self.window_manager_name in FRAMELESS_MANAGERS:
-                    if "window state: Normal" in self.property(window, "WM_STATE"):
-                        return True
-                elif re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d",
-                               self.property(window, "_NET_FRAME_EXTENTS")):
-                    return True
-            return False
+        watch(self.window_manager, name)
+        # A manager owns the screen once it holds the manager selection WM_S0,
+        # has put up its check window (_NET_SUPPORTING_WM_CHECK on the root,
+        # naming a window that names itself) and has set up its desktops
+        # (_NET_CURRENT_DESKTOP), in that order.  A window mapped before the
+        # last of these may never be taken in: openbox loses such a map
+        # request now and then, and xfwm4 reads its settings over D-Bus
+        # between taking the selection and setting the rest up.
+        wait_for(self._manager_ready, PATIENCE, "%s to own the screen" % name)
+        # And one window, mapped now, is taken in: the proof that it manages.
+        probe = self.processes.start(["xmessage", "-title", "e2e-probe", "-geometry", "+0+0", "probe"],
+                                     self.env, "probe")
         try:
-            return wait_for(framed, timeout, "the probe to be framed")
-        except AssertionError:
+            wait_for(lambda: self._taken_in("e2e-probe"), PATIENCE, "%s to take a window in" % name)
+        finally:
+            self.processes.end(probe)
+
+    def _manager_ready(self):
+        if not self.x.selection_owner("WM_S0"):
             return False
+        check = self.x.cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK")
+        return (bool(check) and self.x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") == check[:1]
+                and bool(self.x.cardinals(self.x.root, "_NET_CURRENT_DESKTOP")))
+
+    def _taken_in(self, title):
+        for window in self.windows(title, visible=False):
+            if self.window_manager_name in FRAMELESS_MANAGERS:
+                if self.wm_state(window) == WM_STATE_NORMAL:
+                    return True
+            elif self.x.cardinals(window, "_NET_FRAME_EXTENTS"):
+                return True
+        return False
 
     # ---- tools ----
 
@@ -390,8 +468,7 @@ class Display:
         wait_for(lambda: not self.is_viewable(window), timeout, what or "window %#x to close" % window)
 
     def is_viewable(self, window):
-        out = self.run("xwininfo", "-id", str(window), check=False)
-        return "Map State: IsViewable" in out
+        return self.x.map_state(window) == "viewable"
 
     def geometry(self, window):
         """Position (on the screen) and size of a window's own area, without the manager's frame."""
@@ -427,8 +504,13 @@ class Display:
         out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
         return {int(line) for line in out.split()}
 
+    def wm_state(self, window):
+        """The state the window manager gives the window in WM_STATE, or None."""
+        state = self.x.cardinals(window, "WM_STATE")
+        return state[0] if state else None
+
     def is_minimized(self, window):
-        return "window state: Iconic" in self.property(window, "WM_STATE")
+        return self.wm_state(window) == WM_STATE_ICONIC
 
     # ---- the tray ----
 
@@ -452,13 +534,22 @@ class Display:
         ids = [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+) ", out, re.M)]
         return [w for w in ids if self.is_viewable(w) and "WM_CLASS(STRING) =" in self.property(w, "WM_CLASS")]
 
-    def active_window(self):
-        out = self.run("xdotool", "getactivewindow", check=False).strip()
-        return int(out) if out else None
+    def has_focus(self, window):
+        """Whether the X input focus is on the window or inside it: where the
+        keys go.  (_NET_ACTIVE_WINDOW is what the manager says; xfwm4 may
+        leave it at None while the focus is on the window.)"""
+        focus = self.x.input_focus()
+        return focus > 1 and window in self.x.ancestors(focus)
+
+    def wait_focus(self, window, what=None):
+        wait_for(lambda: self.has_focus(window), PATIENCE, what or "the input focus on window %#x" % window)
 
     def activate(self, window):
-        self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-        wait_for(lambda: self.active_window() == window, PATIENCE, "window %#x to become active" % window)
+        """Asks the window manager to activate the window, as a pager or a
+        task bar does, and waits for the input focus on it."""
+        if not self.has_focus(window):
+            self.run("xdotool", "windowactivate", str(window), check=False)
+        self.wait_focus(window)
 
     # ---- input ----
 
@@ -507,21 +598,19 @@ class Display:
         click into another edit without moving the keyboard focus there for
         a while.  So those texts come in through the clipboard and Ctrl+V,
         the way an input method hands over what it has composed."""
-        for _attempt in range(3):
-            if text.isascii():
-                self.key("ctrl+a", "BackSpace")
-                self.run("xdotool", "type", "--delay", "20", text)
-                arrived = self.copy_field()
-            else:
-                with self.holding_clipboard(text) as holder:
-                    # The copy after the paste takes the clipboard over from
-                    # xclip, which then ends: so the paste is done, and the
-                    # clipboard holds what the edit holds.
-                    self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
-                    arrived = self._copied(holder)
-            if arrived == text:
-                return
-        raise AssertionError("could not enter %r; the field holds %r" % (text, arrived))
+        if text.isascii():
+            self.key("ctrl+a", "BackSpace")
+            self.run("xdotool", "type", "--delay", "20", text)
+            arrived = self.copy_field()
+        else:
+            with self.holding_clipboard(text) as holder:
+                # The copy after the paste takes the clipboard over from
+                # xclip, which then ends: so the paste is done, and the
+                # clipboard holds what the edit holds.
+                self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
+                arrived = self._copied(holder)
+        if arrived != text:
+            raise AssertionError("could not enter %r; the field holds %r" % (text, arrived))
 
     # ---- clipboard ----
 
@@ -566,9 +655,36 @@ class Display:
         self.run("import", "-window", "root", path, check=False, timeout=30)
 
     def picture(self):
-        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
-        return Picture(done.stdout)
+        """The screen as it is now."""
+        return Picture(b"P6 %d %d 255\n" % (SCREEN_WIDTH, SCREEN_HEIGHT)
+                       + self.x.root_picture(SCREEN_WIDTH, SCREEN_HEIGHT))
+
+    # A picture no longer changes when it stayed the same for this long: a
+    # window's drawing, once begun, is done well within it.
+    STILL_SECONDS = 0.3
+
+    def still_picture(self, ignore=()):
+        """The screen once it no longer changes, but for the rectangles in
+        ignore (x, y, width, height on the screen), where a caret blinks."""
+        def blanked(picture):
+            pixels = bytearray(picture.pixels)
+            for x, y, width, height in ignore:
+                left, right = max(x, 0), min(x + width, picture.width)
+                for row in range(max(y, 0), min(y + height, picture.height)):
+                    if left < right:
+                        pixels[3 * (row * picture.width + left):3 * (row * picture.width + right)] = \
+                            bytes(3 * (right - left))
+            return bytes(pixels)
+
+        last = [self.picture(), time.monotonic()]
+
+        def still():
+            picture = self.picture()
+            if blanked(picture) != blanked(last[0]):
+                last[:] = [picture, time.monotonic()]
+                return None
+            return picture if time.monotonic() - last[1] >= self.STILL_SECONDS else None
+        return wait_for(still, PATIENCE, "a picture that no longer changes")
 
 
 # ---------------------------------------------------------------------------
@@ -690,10 +806,8 @@ class Program:
 
     def wait_exit(self, timeout=PATIENCE, process=None):
         process = process or self.process
-        try:
-            return process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("%s did not end within %d s" % (process.name, timeout))
+        return wait_for(lambda: (process.poll(),) if process.poll() is not None else None, timeout,
+                        "%s to end" % process.name)[0]
 
     def read_profile(self):
         with open(self.profile, "rb") as f:
@@ -725,8 +839,8 @@ class Program:
         return x, y + MENU_BAR_HEIGHT
 
     def view(self):
-        """The main window as it stands on the screen now."""
-        return MainView(self.display.picture(), self.main_client_origin())
+        """The main window as it stands on the screen once drawn."""
+        return MainView(self.display.still_picture(), self.main_client_origin())
 
 
 
@@ -924,7 +1038,14 @@ class ProgramTest(unittest.TestCase):
         self.scratch = tempfile.mkdtemp(prefix="dawncall-e2e-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
         self.processes = Processes(self.output)
+        # Cleanups run last first: the watched processes are looked at while
+        # they should still run, then everything is stopped, then what is
+        # left running is named.
+        self.addCleanup(self.assertNothingLeftRunning)
         self.addCleanup(self.processes.stop_all)
+        unwatch_all()
+        self.addCleanup(unwatch_all)
+        self.addCleanup(check_watched)
         home = self.folder("home")
         runtime = self.folder("runtime")
         os.chmod(runtime, 0o700)
@@ -932,7 +1053,13 @@ class ProgramTest(unittest.TestCase):
         if shutil.which(command) is None:
             self.skipTest("not installed: " + command)
         self.display = Display(self.processes, home, self.window_manager)
+        self.addCleanup(self.display.close)
         self.program = Program(self.display, self.processes, self.folder("app"), runtime)
+
+    def assertNothingLeftRunning(self):
+        left = self.processes.left_running()
+        if left:
+            self.fail("still running after the test (now ended):\n" + leftovers.describe(left))
 
     def folder(self, name):
         path = os.path.join(self.scratch, name)

@@ -6,7 +6,6 @@ Every window is a frame or a dialog named by its caption; every control of
 the main window and of the entry editor has a role and a name, and the
 edits and fields name their label by a labelled-by relation."""
 import os
-import shutil
 
 import harness
 from harness import ADD_TITLE, MAIN_TITLE, PATIENCE, wait_for
@@ -83,16 +82,13 @@ class Accessibility(harness.ProgramTest):
             import pyatspi  # noqa: F401 (only whether it is there)
         except ImportError:
             self.skipTest("not installed: python3-pyatspi")
-        if bus_launcher() is None or shutil.which("dbus-daemon") is None:
-            self.skipTest("not installed: at-spi2-core, dbus")
+        if bus_launcher() is None:
+            self.skipTest("not installed: at-spi2-core")
         super().setUp()
         self.start_accessibility_bus()
 
     def start_accessibility_bus(self):
-        """A session bus of the test's own, and the accessibility bus on it."""
-        _bus, address = self.processes.start_announcing(
-            lambda fd: ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % fd], self.display.env, "dbus")
-        self.display.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        """The accessibility bus, on the display's session bus."""
         self.display.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         # pyatspi finds the accessibility bus through the session bus.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.display.env["DBUS_SESSION_BUS_ADDRESS"]

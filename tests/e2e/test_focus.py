@@ -49,7 +49,10 @@ class Focus(harness.ProgramTest):
 
         # The editor opens with the focus in the title edit: every other
         # control shows here how it looks without the focus.
-        opened = display.picture()
+        title_x, title_y = dlu(*TAB_STOPS[0][1][:2])
+        title_width, title_height = dlu(*TAB_STOPS[0][1][2:])
+        opened = display.still_picture(ignore=[(self.origin[0] + title_x, self.origin[1] + title_y, title_width,
+                                                title_height)])
         unfocused = {name: self.region(opened, box) for name, box in TAB_STOPS[1:]}
         unfocused["hour edit"] = self.region(opened, HOUR_EDIT)
 

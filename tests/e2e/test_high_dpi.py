@@ -42,11 +42,13 @@ WHITE = b"\xff\xff\xff"
 
 
 class Shot:
-    """A window's size on the screen and its picture, frame left out."""
+    """A window's size on the screen and its picture once drawn, frame left
+    out; ignore holds rectangles of the window where a caret blinks."""
 
-    def __init__(self, display, window):
+    def __init__(self, display, window, ignore=()):
         x, y, self.width, self.height = display.geometry(window)
-        self.pixels = display.picture().region(x, y, self.width, self.height)
+        picture = display.still_picture([(x + left, y + top, width, height) for left, top, width, height in ignore])
+        self.pixels = picture.region(x, y, self.width, self.height)
 
     def size(self):
         return self.width, self.height
@@ -138,7 +140,8 @@ class HighDpi(harness.ProgramTest):
         display.key("alt+e")
         editor = display.wait_window(EDIT_TITLE)
         display.activate(editor)
-        shots["editor"] = Shot(display, editor)
+        # The caret's place at either scale.
+        shots["editor"] = Shot(display, editor, ignore=(CARET_FIELD, scaled(CARET_FIELD, 2)))
         display.key("Escape")
         display.wait_gone(editor)
 

@@ -43,7 +43,7 @@ class SecondInstance(harness.ProgramTest):
 
         second = program.start(name="second")
         self.assertEqual(program.wait_exit(process=second), 0)
-        wait_for(lambda: display.active_window() == main, PATIENCE, "the first instance's main window to become active")
+        display.wait_focus(main, "the input focus on the first instance's main window")
         self.assertEqual(display.windows(MAIN_TITLE), [main])
         self.assertIsNone(first.poll(), "the first instance ended")
 

@@ -35,7 +35,7 @@ class TimeSignal(harness.ProgramTest):
         # Inside the border and the white frame of the static control: the
         # background colour, with the two lines drawn in the text colour.
         x, y = place
-        colours = display.picture().colours(x + 2, y + 2, WIDTH - 4, HEIGHT - 4)
+        colours = display.still_picture().colours(x + 2, y + 2, WIDTH - 4, HEIGHT - 4)
         back, text = rgb_of(settings["signalBackColor"]), rgb_of(settings["signalTextColor"])
         commonest = max(colours, key=colours.get)
         self.assertEqual(commonest, back, "the background is not the background colour")

@@ -66,7 +66,7 @@ class TrayUnderI3(TrayScenario):
         self.assertEqual(len(icons), 1, "one icon in the tray")
         x, y, width, height = display.geometry(icons[0])
         # The program's icon, not an empty square of the tray's colour.
-        self.assertGreater(len(display.picture().colours(x, y, width, height)), 2, "the tray icon shows no picture")
+        self.assertGreater(len(display.still_picture().colours(x, y, width, height)), 2, "the tray icon shows no picture")
         wait_for(lambda: self.recorded(self.now_log), PATIENCE, "the entry due now to run while in the tray")
 
         self.click_icon(icons[0])
