@@ -178,6 +178,15 @@ const std::vector<Message> kShowTopLevel = {
     {"main", WM_SETFOCUS, "0", kOptional},   {"main", WM_SIZE, "*", kOptional},
     {"main", WM_MOVE, "*", kOptional},
 };
+// Another top-level window made active: the one that was loses the
+// activation first, then the new one gains it and, as DefWindowProc does on
+// WM_ACTIVATE, the focus.
+const std::vector<Message> kActivate = {
+    {"other", WM_ACTIVATE, "0", kOptional},
+    {"main", WM_ACTIVATE, "1", kOptional},
+    {"other", WM_KILLFOCUS, "main", kOptional},
+    {"main", WM_SETFOCUS, "other", kOptional},
+};
 const std::vector<Message> kFocusFromNowhere = {{"child", WM_SETFOCUS, "0", kSent}};
 const std::vector<Message> kFocusMoves = {
     {"child", WM_KILLFOCUS, "main", kSent},
@@ -285,6 +294,21 @@ TEST_F(MessageSequence, CreateShowAndDestroy)
     DestroyWindow(main);
     ExpectSequence(kDestroyWithChild, "DestroyWindow of a window with a child");
     EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(MessageSequence, ActivationOfAnotherWindow)
+{
+    Known(CreateMain(kOverlapped | WS_VISIBLE), "main");
+    HWND other = CreateWindow("Sequence", "other", kOverlapped | WS_VISIBLE, 40, 40, 200, 100, 0, 0, 0, nullptr);
+    Known(other, "other");
+    win16test::RunPendingMessages();
+    SetActiveWindow(other);
+    SetFocus(other);
+    recorded.clear();
+    SetActiveWindow(main);
+    ExpectSequence(kActivate, "SetActiveWindow(main)");
+    DestroyWindow(other);
+    recorded.clear();
 }
 
 TEST_F(MessageSequence, FocusMovesWithKillBeforeSet)
