@@ -312,9 +312,15 @@ class SaveOrderTest(unittest.TestCase):
         self.assertEqual(first, "ready\n", first + out + errors)
         self.assertNotIn("box", out, out)
         self.assertEqual(saver_process.returncode, 0, errors)
+        self.last_trace = trace
         return Trace(read_trace(trace))
 
     def assertNoFaults(self, faults):
+        if faults:
+            # The trace stays beside the test's output for reading.
+            kept = os.path.join(os.getcwd(), "save_order.%s.trace" % self._testMethodName)
+            shutil.copy(self.last_trace, kept)
+            faults.append("the trace is kept in " + kept)
         self.assertEqual(faults, [], "\n".join(faults))
 
     def nobody(self):
