@@ -323,10 +323,21 @@ class SaveOrderTest(unittest.TestCase):
             faults.append("the trace is kept in " + kept)
         self.assertEqual(faults, [], "\n".join(faults))
 
-    def nobody(self):
-        if os.geteuid() != 0:
-            self.skipTest("the user store is reached from a folder of another user's")
-        return pwd.getpwnam("nobody")
+    def store_user(self):
+        """Who runs the saver in the cases of the user's store: run by root,
+        the user nobody, for whom root's folders are read-only; run by
+        anyone else, that user, whose installed folder is made read-only by
+        its mode."""
+        if os.geteuid() == 0:
+            return pwd.getpwnam("nobody"), "nobody"
+        return pwd.getpwuid(os.geteuid()), None
+
+    def installed_saver(self):
+        """The saver in a folder that its user may not write."""
+        folder = os.path.join(self.root, "installed")
+        saver = self.place_saver(folder, 0o755 if os.geteuid() == 0 else 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        return saver
 
     def users_home(self, user):
         """The user's home and data folders, and the environment naming them."""
@@ -359,17 +370,17 @@ class SaveOrderTest(unittest.TestCase):
         self.assertTrue(os.path.islink(os.path.join(folder, "profile_saver.PFB")))
 
     def test_save_into_the_users_store_flushes_the_new_folders(self):
-        user = self.nobody()
-        saver = self.place_saver(os.path.join(self.root, "installed"))
+        user, name = self.store_user()
+        saver = self.installed_saver()
         _, data, env = self.users_home(user)
-        trace = self.run_saver(saver, ["title mine", "save", "title again", "save"], user="nobody", env=env)
+        trace = self.run_saver(saver, ["title mine", "save", "title again", "save"], user=name, env=env)
         store = os.path.join(data, "dawncall")
         self.assertNoFaults(trace.faults_of_save(os.path.join(store, "profile_saver.PFB")))
         self.assertIn(store, [p for _, p in trace.mkdirs])
         self.assertNoFaults(trace.faults_of_new_folders(data))
 
     def test_save_diverted_when_the_folder_turns_read_only(self):
-        user = self.nobody()
+        user, name = self.store_user()
         folder = os.path.join(self.root, "app")
         saver = self.place_saver(folder)
         os.chown(folder, user.pw_uid, user.pw_gid)
@@ -377,14 +388,14 @@ class SaveOrderTest(unittest.TestCase):
         # The folder is the user's at the start and refuses new files from
         # the first save on.
         trace = self.run_saver(
-            saver, ["title diverted", "save"], user="nobody", env=env, when_ready=lambda: os.chmod(folder, 0o555)
+            saver, ["title diverted", "save"], user=name, env=env, when_ready=lambda: os.chmod(folder, 0o555)
         )
         self.assertNoFaults(trace.faults_of_save(os.path.join(data, "dawncall", "profile_saver.PFB")))
         self.assertNoFaults(trace.faults_of_new_folders(data))
 
     def test_first_start_moves_the_old_copys_profile_and_flushes_its_folder(self):
-        user = self.nobody()
-        saver = self.place_saver(os.path.join(self.root, "installed"))
+        user, name = self.store_user()
+        saver = self.installed_saver()
         home, data, env = self.users_home(user)
         old = os.path.join(home, ".local", "lib", "dawncall")
         os.makedirs(old)
@@ -394,7 +405,7 @@ class SaveOrderTest(unittest.TestCase):
         with open(kept, "wb") as f:
             f.write(profile_bytes("kept"))
         os.chown(kept, user.pw_uid, user.pw_gid)
-        trace = self.run_saver(saver, ["show"], user="nobody", env=env)
+        trace = self.run_saver(saver, ["show"], user=name, env=env)
         moved = os.path.join(data, "dawncall", "profile_saver.PFB")
         self.assertTrue(os.path.exists(moved))
         self.assertNoFaults(trace.faults_of_move(moved))
