@@ -447,22 +447,29 @@ class CheckerTest(unittest.TestCase):
         self.assertEqual(self.faults(threaded), [])
 
     def test_each_fault_is_named(self):
-        cases = {
-            "no flush of the file": ([2], "before it was flushed"),
-            "no flush of the folder": ([6], "did not flush the folder"),
-            "a short write": ([], "wrote 100 bytes"),
-        }
-        for what, (dropped, expected) in cases.items():
+        g = self.GOOD
+        short = [g[0], g[1].replace("13348) = 13348", "100) = 100")] + g[2:]
+        flush_still_running = [
+            g[0],
+            g[1],
+            "11 fsync(5</d/p.PFB.new-abcdef> <unfinished ...>",
+            g[4],
+            "11 <... fsync resumed>) = 0",
+            g[5],
+            g[6],
+        ]
+        cases = [
+            ("no flush of the file", [g[i] for i in (0, 1, 3, 4, 5, 6)], "before it was flushed"),
+            ("no flush of the folder", g[:6], "did not flush the folder"),
+            ("a short write", short, "wrote 100 bytes"),
+            ("the rename before the flush", [g[i] for i in (0, 1, 4, 2, 5, 6)], "before it was flushed"),
+            ("the rename while the flush still runs", flush_still_running, "before it was flushed"),
+            ("the folder flushed before the rename", [g[i] for i in (0, 1, 2, 5, 6, 4)], "did not flush the folder"),
+        ]
+        for what, lines, expected in cases:
             with self.subTest(what):
-                lines = [l for i, l in enumerate(self.GOOD) if i not in dropped]
-                if what == "a short write":
-                    lines[1] = lines[1].replace("13348) = 13348", "100) = 100")
                 found = self.faults(lines)
                 self.assertTrue(any(expected in f for f in found), found)
-        renamed_first = [self.GOOD[i] for i in (0, 1, 4, 2, 5, 6)]
-        self.assertTrue(any("before it was flushed" in f for f in self.faults(renamed_first)))
-        flushed_before_rename = [self.GOOD[i] for i in (0, 1, 2, 5, 6, 4)]
-        self.assertTrue(any("did not flush the folder" in f for f in self.faults(flushed_before_rename)))
 
 
 if __name__ == "__main__":
