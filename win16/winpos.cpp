@@ -262,6 +262,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     if (w == nullptr)
         return FALSE;
     BOOL wasDisabled = w->enabled ? FALSE : TRUE;
+    // As on the platform, WM_ENABLE tells of a change only.
+    if (w->enabled == (enable != 0))
+        return wasDisabled;
     w->enabled = enable != 0;
     // A disabled top-level window only stops taking input (the layer's event
     // filter sees to that); its controls keep their look, as on the original

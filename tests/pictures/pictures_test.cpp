@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -96,6 +97,9 @@ void ExpectPicture(const std::string& name, const QImage& drawn)
     expected = expected.convertToFormat(QImage::Format_RGB32);
     int differing = 0;
     QImage diff = DiffOf(expected, drawn, differing);
+    // What an earlier failure left is taken away once the picture is right.
+    for (const char* suffix : {".drawn.png", ".diff.png"})
+        QFile::remove(QString::fromStdString(out + suffix));
     if (expected.size() != drawn.size() || differing != 0) {
         ADD_FAILURE() << file << ": " << differing << " pixels differ (reference " << expected.width() << "x"
                       << expected.height() << ", drawn " << drawn.width() << "x" << drawn.height() << "); drawn as "

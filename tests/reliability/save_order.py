@@ -312,15 +312,32 @@ class SaveOrderTest(unittest.TestCase):
         self.assertEqual(first, "ready\n", first + out + errors)
         self.assertNotIn("box", out, out)
         self.assertEqual(saver_process.returncode, 0, errors)
+        self.last_trace = trace
         return Trace(read_trace(trace))
 
     def assertNoFaults(self, faults):
+        if faults:
+            # The trace stays beside the test's output for reading.
+            kept = os.path.join(os.getcwd(), "save_order.%s.trace" % self._testMethodName)
+            shutil.copy(self.last_trace, kept)
+            faults.append("the trace is kept in " + kept)
         self.assertEqual(faults, [], "\n".join(faults))
 
-    def nobody(self):
-        if os.geteuid() != 0:
-            self.skipTest("the user store is reached from a folder of another user's")
-        return pwd.getpwnam("nobody")
+    def store_user(self):
+        """Who runs the saver in the cases of the user's store: run by root,
+        the user nobody, for whom root's folders are read-only; run by
+        anyone else, that user, whose installed folder is made read-only by
+        its mode."""
+        if os.geteuid() == 0:
+            return pwd.getpwnam("nobody"), "nobody"
+        return pwd.getpwuid(os.geteuid()), None
+
+    def installed_saver(self):
+        """The saver in a folder that its user may not write."""
+        folder = os.path.join(self.root, "installed")
+        saver = self.place_saver(folder, 0o755 if os.geteuid() == 0 else 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        return saver
 
     def users_home(self, user):
         """The user's home and data folders, and the environment naming them."""
@@ -353,17 +370,17 @@ class SaveOrderTest(unittest.TestCase):
         self.assertTrue(os.path.islink(os.path.join(folder, "profile_saver.PFB")))
 
     def test_save_into_the_users_store_flushes_the_new_folders(self):
-        user = self.nobody()
-        saver = self.place_saver(os.path.join(self.root, "installed"))
+        user, name = self.store_user()
+        saver = self.installed_saver()
         _, data, env = self.users_home(user)
-        trace = self.run_saver(saver, ["title mine", "save", "title again", "save"], user="nobody", env=env)
+        trace = self.run_saver(saver, ["title mine", "save", "title again", "save"], user=name, env=env)
         store = os.path.join(data, "dawncall")
         self.assertNoFaults(trace.faults_of_save(os.path.join(store, "profile_saver.PFB")))
         self.assertIn(store, [p for _, p in trace.mkdirs])
         self.assertNoFaults(trace.faults_of_new_folders(data))
 
     def test_save_diverted_when_the_folder_turns_read_only(self):
-        user = self.nobody()
+        user, name = self.store_user()
         folder = os.path.join(self.root, "app")
         saver = self.place_saver(folder)
         os.chown(folder, user.pw_uid, user.pw_gid)
@@ -371,14 +388,14 @@ class SaveOrderTest(unittest.TestCase):
         # The folder is the user's at the start and refuses new files from
         # the first save on.
         trace = self.run_saver(
-            saver, ["title diverted", "save"], user="nobody", env=env, when_ready=lambda: os.chmod(folder, 0o555)
+            saver, ["title diverted", "save"], user=name, env=env, when_ready=lambda: os.chmod(folder, 0o555)
         )
         self.assertNoFaults(trace.faults_of_save(os.path.join(data, "dawncall", "profile_saver.PFB")))
         self.assertNoFaults(trace.faults_of_new_folders(data))
 
     def test_first_start_moves_the_old_copys_profile_and_flushes_its_folder(self):
-        user = self.nobody()
-        saver = self.place_saver(os.path.join(self.root, "installed"))
+        user, name = self.store_user()
+        saver = self.installed_saver()
         home, data, env = self.users_home(user)
         old = os.path.join(home, ".local", "lib", "dawncall")
         os.makedirs(old)
@@ -388,7 +405,7 @@ class SaveOrderTest(unittest.TestCase):
         with open(kept, "wb") as f:
             f.write(profile_bytes("kept"))
         os.chown(kept, user.pw_uid, user.pw_gid)
-        trace = self.run_saver(saver, ["show"], user="nobody", env=env)
+        trace = self.run_saver(saver, ["show"], user=name, env=env)
         moved = os.path.join(data, "dawncall", "profile_saver.PFB")
         self.assertTrue(os.path.exists(moved))
         self.assertNoFaults(trace.faults_of_move(moved))
@@ -430,22 +447,29 @@ class CheckerTest(unittest.TestCase):
         self.assertEqual(self.faults(threaded), [])
 
     def test_each_fault_is_named(self):
-        cases = {
-            "no flush of the file": ([2], "before it was flushed"),
-            "no flush of the folder": ([6], "did not flush the folder"),
-            "a short write": ([], "wrote 100 bytes"),
-        }
-        for what, (dropped, expected) in cases.items():
+        g = self.GOOD
+        short = [g[0], g[1].replace("13348) = 13348", "100) = 100")] + g[2:]
+        flush_still_running = [
+            g[0],
+            g[1],
+            "11 fsync(5</d/p.PFB.new-abcdef> <unfinished ...>",
+            g[4],
+            "11 <... fsync resumed>) = 0",
+            g[5],
+            g[6],
+        ]
+        cases = [
+            ("no flush of the file", [g[i] for i in (0, 1, 3, 4, 5, 6)], "before it was flushed"),
+            ("no flush of the folder", g[:6], "did not flush the folder"),
+            ("a short write", short, "wrote 100 bytes"),
+            ("the rename before the flush", [g[i] for i in (0, 1, 4, 2, 5, 6)], "before it was flushed"),
+            ("the rename while the flush still runs", flush_still_running, "before it was flushed"),
+            ("the folder flushed before the rename", [g[i] for i in (0, 1, 2, 5, 6, 4)], "did not flush the folder"),
+        ]
+        for what, lines, expected in cases:
             with self.subTest(what):
-                lines = [l for i, l in enumerate(self.GOOD) if i not in dropped]
-                if what == "a short write":
-                    lines[1] = lines[1].replace("13348) = 13348", "100) = 100")
                 found = self.faults(lines)
                 self.assertTrue(any(expected in f for f in found), found)
-        renamed_first = [self.GOOD[i] for i in (0, 1, 4, 2, 5, 6)]
-        self.assertTrue(any("before it was flushed" in f for f in self.faults(renamed_first)))
-        flushed_before_rename = [self.GOOD[i] for i in (0, 1, 2, 5, 6, 4)]
-        self.assertTrue(any("did not flush the folder" in f for f in self.faults(flushed_before_rename)))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The codec's whole CP932 table, both ways, against Python's cp932 codec as
-// this machine's Python has it: every single byte and every lead byte with
-// every second byte decoded, and every Unicode character encoded.  One
-// character mapped to another, in either direction, fails here by name.
+// this machine's Python has it (written out at build time by
+// cp932_reference.py): every single byte and every lead byte with every
+// second byte decoded, and every Unicode character encoded.  One character
+// mapped to another, in either direction, fails here by name.
 //
 // Where CP932 holds one character twice or three times, the layer writes the
 // form that Windows writes, and Python does not always agree:
@@ -106,12 +107,11 @@ struct Reference {
 Reference ReadReference()
 {
     Reference ref;
-    std::string command = std::string("python3 '") + CP932_REFERENCE_SCRIPT + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    FILE* table = fopen(CP932_REFERENCE, "r");
+    if (table == nullptr)
         return ref;
     char line[64];
-    while (fgets(line, sizeof line, pipe)) {
+    while (fgets(line, sizeof line, table)) {
         char kind = 0;
         char a[16] = "", b[16] = "";
         if (sscanf(line, "%c %15s %15s", &kind, a, b) != 3)
@@ -121,7 +121,7 @@ Reference ReadReference()
         else if (kind == 'E')
             ref.encoded[(char32_t)std::stoul(a, nullptr, 16)] = Bytes(b);
     }
-    pclose(pipe);
+    fclose(table);
     return ref;
 }
 
@@ -177,7 +177,8 @@ TEST(CodecTable, ReferenceIsPythonsWholeTable)
 {
     // Fewer would mean that the reference itself went wrong: CP932 reads
     // 7,915 double-byte sequences besides the user-defined area's 1,880.
-    ASSERT_GE(Python().decoded.size(), 9000u) << "python3 with its cp932 codec is needed (scripts/setup.sh test)";
+    ASSERT_GE(Python().decoded.size(), 9000u)
+        << CP932_REFERENCE << " was not written whole by python3 (scripts/setup.sh test)";
     ASSERT_GE(Python().encoded.size(), 9000u);
     EXPECT_EQ(Python().decoded.at("\x82\xA0"), U'あ');
     EXPECT_EQ(Python().encoded.at(U'ア'), "\x83\x41");

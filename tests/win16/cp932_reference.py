@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-# Prints Python's own CP932 table, the reference the codec's table test holds
+# Writes Python's own CP932 table into the file named by its argument (or on
+# the standard output), the reference the codec's table test holds
 # the layer to: one line per byte sequence that decodes to one character,
 # "D <bytes in hex> <code point in hex>", single bytes first, then every lead
 # byte with every second byte; then one line per character that Python can
 # write, "E <code point in hex> <bytes in hex>".  Nothing here is a copied
 # table: what the test compares with is what this machine's Python says.
+import os
 import sys
 
 out = []
@@ -31,4 +33,12 @@ for code in range(0x110000):
         continue
     out.append("E %X %s" % (code, seq.hex()))
 
-sys.stdout.write("\n".join(out) + "\n")
+text = "\n".join(out) + "\n"
+if len(sys.argv) > 1:
+    # Written whole under another name first, so that a build cut short
+    # never leaves half a table for the test to read.
+    with open(sys.argv[1] + ".part", "w") as f:
+        f.write(text)
+    os.replace(sys.argv[1] + ".part", sys.argv[1])
+else:
+    sys.stdout.write(text)
