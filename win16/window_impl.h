@@ -57,7 +57,8 @@ struct WindowRecord {
     bool minimized = false;
     bool topmost = false;
     bool destroying = false;
-    bool remote = false;  // stands for a window of another instance
+    bool remote = false;      // stands for a window of another instance
+    bool subclassed = false;  // its procedure is the program's, not its class's
     // How far the client area stands from where the original platform's
     // caption and border would put it, so that the desktop's own frame, of
     // other sizes, covers the rectangle the program asked for.
