@@ -22,6 +22,8 @@ void InitRegistDialog(HWND hDlg);
 void TakeDroppedFile(HWND hDlg, HDROP hDrop);
 void ShowTwoDigits(HWND hDlg, int itemId, int16_t value);
 void StepHourMinute(HWND hDlg, int scrollCode, HWND scrollBar);
+// The hour and the minute edit, subclassed: their arrow keys step them.
+LRESULT TIMEEDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void ToggleTimeSignal(HWND hDlg);
 BOOL StoreRegistEntry(HWND hDlg);
 void SetTimeToNow(HWND hDlg);
