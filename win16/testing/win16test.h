@@ -99,7 +99,8 @@ Grab GrabWindow(HWND hwnd);
 bool IsTopmost(HWND hwnd);
 // Delivers a key press and release to the window's widget the way Qt
 // delivers one typed by the user.  virtualKey: VK_RETURN, VK_ESCAPE, VK_TAB,
-// VK_SPACE, VK_F4, VK_LEFT ... VK_DOWN, or a letter 'A' to 'Z'.
+// VK_SPACE, VK_F4, VK_PRIOR ... VK_DOWN (the page keys, End, Home and the
+// arrows), or a letter 'A' to 'Z'.
 void PressKey(HWND hwnd, int virtualKey, bool alt = false, bool shift = false);
 // A mouse press and release at x, y of the window's client area.
 void Click(HWND hwnd, int x, int y, bool right = false);
