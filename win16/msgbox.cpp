@@ -168,10 +168,9 @@ protected:
     // which takes no characters: the button of that mnemonic is pressed.
     void keyPressEvent(QKeyEvent* e) override
     {
-        QString typed = e->text();
-        if (!(e->modifiers() & ~Qt::ShiftModifier) && typed.size() == 1 && typed[0].isLetterOrNumber())
+        if (controls::IsPlainLetter(e))
             for (QPushButton* b : findChildren<QPushButton*>())
-                if (b->isEnabled() && MnemonicOf(b->text()) == typed[0].toUpper()) {
+                if (b->isEnabled() && MnemonicOf(b->text()) == e->text()[0].toUpper()) {
                     b->click();
                     return;
                 }

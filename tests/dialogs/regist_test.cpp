@@ -862,6 +862,47 @@ TEST_F(EntryEditor, BrowseChoosingAFileReplacesOnlyTheCommand)
     EXPECT_TRUE(Messages().empty());
 }
 
+// A letter typed on a button or a check box, which take no characters, is
+// a mnemonic as with Alt; typed in an edit it is text.
+TEST_F(EntryEditor, MnemonicsWorkWithoutAltWhereTheFocusTakesNoCharacters)
+{
+    const std::string chosen = MakeFile("chosen.exe");
+    int browsed = 0;
+    fileDialog = [&](const Modal&) {
+        ++browsed;
+        EXPECT_TRUE(win16test::ChooseFile(chosen));
+    };
+    Run({
+        [](HWND h) {
+            SetFocus(GetDlgItem(h, IDOK));
+            win16test::PressKey(h, 'D');
+        },
+        [](HWND h) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_WORKDIR_EDIT));
+            SetFocus(GetDlgItem(h, IDC_SIGNAL_CHECK));
+            win16test::PressKey(h, 'T');
+        },
+        [](HWND h) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_TITLE_EDIT));
+            win16test::PressKey(h, 'C');
+        },
+        [](HWND h) {
+            EXPECT_EQ(Text(h, IDC_TITLE_EDIT), "c");
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_TITLE_EDIT));
+            SetFocus(GetDlgItem(h, IDCANCEL));
+            win16test::PressKey(h, 'B');
+            // The button shows itself pressed for a moment before it clicks.
+            EXPECT_TRUE(win16test::WaitForQt(
+                [h] { return (SendDlgItemMessage(h, IDC_BROWSE, BM_GETSTATE, 0, 0) & 0x0004) == 0; }));
+        },
+        [&](HWND h) {
+            EXPECT_EQ(browsed, 1);
+            EXPECT_EQ(Text(h, IDC_COMMAND_EDIT), chosen);
+        },
+    });
+    EXPECT_EQ(browsed, 1);
+}
+
 TEST_F(EntryEditor, BrowseCancelledChangesNothing)
 {
     Put(11, "x", "/old/command", 2, 3, 4);

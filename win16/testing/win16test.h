@@ -76,6 +76,12 @@ UINT TimerPeriod(HWND hwnd, UINT id);
 // program's loop would, and returns when nothing is left.
 void RunPendingMessages();
 
+// Lets Qt's own events run, waiting for them, until done() is true or about
+// five seconds have passed (a button's mnemonic shows it pressed for a
+// moment before it clicks); returns done().  The layer's queue is left
+// alone.
+bool WaitForQt(const std::function<bool()>& done);
+
 // Called whenever the program's own loop (GetMessage) would wait for the
 // desktop: a test drives the program from here, one step per call.
 void SetIdleHandler(std::function<void()> handler);
