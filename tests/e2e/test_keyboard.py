@@ -140,7 +140,7 @@ class Keyboard(harness.ProgramTest):
                          PATIENCE, "the focus rectangle to show on いいえ")
         on_no = settled()
         display.screenshot(os.path.join(self.output, "focus-on-no.png"))
-        self.assertNotEqual(on_no[0], on_yes[0], "the focus rectangle stayed on はい")
+        self.assertTrue(on_no[0] != on_yes[0], "the focus rectangle stayed on はい")
         # Tab goes round to はい, which looks as it did.
         display.key("Tab")
         wait_for(lambda: halves(display.picture()) == on_yes, PATIENCE, "the focus to come back to はい as before")
