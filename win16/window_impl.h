@@ -6,8 +6,10 @@
 
 #include <QPointer>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,10 @@ struct WindowRecord {
     // caption and border would put it, so that the desktop's own frame, of
     // other sizes, covers the rectangle the program asked for.
     QPoint frameShift;
+
+    // What DrawText last wrote on the window's surface, by the top of its
+    // rectangle: what a screen reader reads of a window that draws its text.
+    std::map<int, QString> shownText;
 
     std::unique_ptr<DialogData> dialog;
     std::unique_ptr<ControlState> control;
