@@ -18,6 +18,7 @@
 #include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/resource.h"
+#include "win16/scrollbar.h"
 #include "win16/window_impl.h"
 
 namespace win16 {
@@ -187,13 +188,28 @@ QAccessibleInterface* InterfaceOf(HWND hwnd)
 
 // A window the layer draws itself: its role and name come from its record,
 // its relations from the labelling rules.
-class WindowAccessible : public QAccessibleWidget {
+class WindowAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     WindowAccessible(QWidget* widget, HWND hwnd, QAccessible::Role role)
         : QAccessibleWidget(widget, role)
         , hwnd_(hwnd)
     {
     }
+
+    // A scroll bar with a range tells its position in it; only the program
+    // moves it, so a reader cannot set it.  A bar without one (the editor's
+    // pairs of arrows) has no value.
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface && IsClass(Wnd(hwnd_), "SCROLLBAR") && Range().first != Range().second)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return GetScrollPos(hwnd_, SB_CTL); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return Range().second; }
+    QVariant minimumValue() const override { return Range().first; }
+    QVariant minimumStepSize() const override { return 1; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -228,6 +244,13 @@ public:
     }
 
 private:
+    std::pair<int, int> Range() const
+    {
+        int low = 0, high = 0;
+        GetScrollRange(hwnd_, SB_CTL, &low, &high);
+        return {low, high};
+    }
+
     HWND hwnd_;
 };
 

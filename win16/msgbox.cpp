@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+#include "win16/accessible_impl.h"
 #include "win16/codec.h"
 #include "win16/controls/control_impl.h"
 #include "win16/dialog.h"
@@ -96,13 +97,15 @@ bool StandardPixmapOf(UINT style, QStyle::StandardPixmap* pixmap)
 }
 
 // The text, drawn as DrawText draws it, so that the box measures and shows
-// it alike.
-class TextPane : public QWidget {
+// it alike; a label for Qt, so that a screen reader reads it.
+class TextPane : public QLabel {
 public:
     explicit TextPane(const QString& text, QWidget* parent)
-        : QWidget(parent)
+        : QLabel(parent)
         , text_(text)
     {
+        setTextFormat(Qt::PlainText);
+        setText(text);
     }
 
 protected:
@@ -296,6 +299,8 @@ std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, const QString& text, co
     for (size_t i = 0; i < buttons.size(); ++i) {
         auto* b = new BoxPushButton(texts[i], box.get());
         b->setObjectName(QStringLiteral("button"));
+        // Read as it reads, the key in brackets being its shortcut.
+        b->setAccessibleName(SpokenText(texts[i], true));
         b->setGeometry(l.buttons[i]);
         // The focused button becomes the default, so that Enter presses it.
         b->setAutoDefault(true);

@@ -24,6 +24,7 @@
 // the focus.
 #include "win16/scrollbar.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -449,6 +450,12 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
     s->pos = std::clamp(pos, std::min(s->min, s->max), std::max(s->min, s->max));
     if (redraw)
         Redraw(hwnd);
+    // A reader that follows the bar hears its new position.
+    win16::WindowRecord* w = win16::Wnd(hwnd);
+    if (s->pos != previous && w && w->frame && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(w->frame.data(), s->pos);
+        QAccessible::updateAccessibility(&changed);
+    }
     return previous;
 }
 
