@@ -29,6 +29,7 @@ static int16_t editHour;          // hour shown in the hour edit, 0 to 23
 static int16_t editMinute;        // minute shown in the minute edit, 0 to 59
 static char browseFileName[260];  // the full path the open-file dialog chose
 static int16_t openedDay;         // day code of the entry when the editor opened
+static WNDPROC timeEditProc;      // the edit class's procedure, under TIMEEDITWNDPROC
 
 // Texts are read through a buffer far larger than any field, so that the
 // checks see what the user entered and only the stored copy is cut.
@@ -67,6 +68,19 @@ static const TimeStepper TimeSteppers[] = {
     {IDC_MINUTE_SCROLL, IDC_MINUTE_EDIT, &editMinute, 59},
 };
 
+// The arrow keys in the hour and the minute edit step them as the scroll
+// bars' arrows do: up and right one up, down and left one down.
+struct KeyStep {
+    WPARAM virtualKey;
+    int scrollCode;
+};
+static const KeyStep KeySteps[] = {
+    {VK_UP, SB_LINEDOWN},
+    {VK_RIGHT, SB_LINEDOWN},
+    {VK_DOWN, SB_LINEUP},
+    {VK_LEFT, SB_LINEUP},
+};
+
 // Pairs of a name and its patterns, ended by an empty name.
 static const char ProgramFilter[] = "実行ファイル\0*.exe;*.com;*.pif;*.bat\0全てのファイル\0*.*\0";
 
@@ -100,6 +114,7 @@ static void FillDayCombo(HWND hDlg)
 }
 
 static void TakeDroppedFile(HWND hDlg, HDROP hDrop);
+static LRESULT TIMEEDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 static void ShowTwoDigits(HWND hDlg, int itemId, int16_t value)
 {
@@ -139,6 +154,8 @@ static void InitRegistDialog(HWND hDlg)
     ShowTwoDigits(hDlg, IDC_MINUTE_EDIT, EditBuffer.minute);
     SendDlgItemMessage(hDlg, IDC_HOUR_EDIT, EM_SETREADONLY, TRUE, 0);
     SendDlgItemMessage(hDlg, IDC_MINUTE_EDIT, EM_SETREADONLY, TRUE, 0);
+    for (const TimeStepper& stepper : TimeSteppers)
+        timeEditProc = SubclassWindow(GetDlgItem(hDlg, stepper.editId), TIMEEDITWNDPROC);
     editHour = EditBuffer.hour;
     editMinute = EditBuffer.minute;
 
@@ -179,6 +196,23 @@ static void StepHourMinute(HWND hDlg, int scrollCode, HWND scrollBar)
             value = value >= stepper.last ? 0 : (int16_t)(value + 1);
         ShowTwoDigits(hDlg, stepper.editId, value);
     }
+}
+
+static LRESULT TIMEEDITWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The arrows of a scroll bar leave the focus in its edit, so the keys
+    // work there, through the very routine the arrows call.
+    if (message == WM_KEYDOWN) {
+        HWND hDlg = (HWND)GetWindowWord(hwnd, GWW_HWNDPARENT);
+        int id = GetDlgCtrlID(hwnd);
+        for (const TimeStepper& stepper : TimeSteppers)
+            for (const KeyStep& step : KeySteps)
+                if (stepper.editId == id && step.virtualKey == wParam) {
+                    StepHourMinute(hDlg, step.scrollCode, GetDlgItem(hDlg, stepper.scrollId));
+                    return 0;
+                }
+    }
+    return CallWindowProc(timeEditProc, hwnd, message, wParam, lParam);
 }
 
 static void ToggleTimeSignal(HWND hDlg)

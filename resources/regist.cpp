@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 
 // The template "Regist": the entry editor.  Its 25 controls in template
-// order, which is also the order of creation and of the Tab key.
+// order, which is also the order of creation and of the Tab key.  The hour,
+// the minute and the Now button come right after the day box, so that Tab
+// reaches them where the eye does; they keep their places in the group.
 #include "resources/resources.h"
 
 static const DWORD TextEdit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
@@ -10,7 +12,7 @@ static const DWORD GroupLabel = WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP;
 static const DWORD Frame = WS_CHILD | WS_VISIBLE | SS_BLACKFRAME;
 static const DWORD CheckBox = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP;
 static const DWORD Button = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
-static const DWORD TimeEdit = WS_CHILD | WS_VISIBLE | WS_BORDER;
+static const DWORD TimeEdit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
 
 static const DLGITEMTEMPLATE_DEF items[] = {
     {"static", "タイトル(&T)", -1, Label, 8, 8, 76, 10},
@@ -23,6 +25,9 @@ static const DLGITEMTEMPLATE_DEF items[] = {
     {"edit", "", IDC_WORKDIR_EDIT, TextEdit, 88, 56, 100, 12},
     {"button", " 起こすタイミング ", -1, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 8, 72, 108, 44},
     {"combobox", "", IDC_DAY_COMBO, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 16, 88, 24, 44},
+    {"edit", "", IDC_HOUR_EDIT, TimeEdit, 68, 88, 12, 12},
+    {"edit", "", IDC_MINUTE_EDIT, TimeEdit, 92, 88, 12, 12},
+    {"button", "", IDC_NOW, Button, 104, 80, 6, 6},
     {"static", "曜日", -1, GroupLabel, 42, 92, 16, 8},
     {"static", "", -1, Frame, 60, 88, 1, 25},
     {"static", "時", -1, GroupLabel, 82, 92, 8, 8},
@@ -35,9 +40,6 @@ static const DLGITEMTEMPLATE_DEF items[] = {
     {"static", "", -1, Frame, 8, 120, 176, 1},
     {"button", "OK", IDOK, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 80, 124, 50, 15},
     {"button", "ｷｬﾝｾﾙ", IDCANCEL, Button, 136, 124, 50, 15},
-    {"button", "", IDC_NOW, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 104, 80, 6, 6},
-    {"edit", "", IDC_HOUR_EDIT, TimeEdit, 68, 88, 12, 12},
-    {"edit", "", IDC_MINUTE_EDIT, TimeEdit, 92, 88, 12, 12},
 };
 
 const DLGTEMPLATE_DEF RegistTemplate = {

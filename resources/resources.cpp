@@ -18,7 +18,15 @@ static const SPOKENNAME_DEF spokenNames[] = {
     {"SETTING_SIGNAL", IDC_ERASE_SCROLL, "消去時間"},
 };
 
+// The day box and the list show every day as "--", which is no word.
+static const SPOKENWORD_DEF spokenWords[] = {
+    {"--", "毎日"},
+};
+
 const RESOURCE_TABLE ModuleResources = {
-    dialogs, (int16_t)(sizeof dialogs / sizeof *dialogs), menus, 1, icons, 1, spokenNames,
-    (int16_t)(sizeof spokenNames / sizeof *spokenNames),
+    dialogs,     (int16_t)(sizeof dialogs / sizeof *dialogs),
+    menus,       1,
+    icons,       1,
+    spokenNames, (int16_t)(sizeof spokenNames / sizeof *spokenNames),
+    spokenWords, (int16_t)(sizeof spokenWords / sizeof *spokenWords),
 };

@@ -20,7 +20,7 @@ static const DLGITEMTEMPLATE_DEF items[] = {
     {"button", "ｷｬﾝｾﾙ", IDCANCEL, Button, 136, 105, 50, 15},
     {"button", " 時報表示の位置 ", -1, Group, 8, 41, 84, 56},
     {"button", " 消去時間 ", IDC_ERASE_GROUP, Group, 104, 52, 80, 28},
-    {"scrollbar", "", IDC_ERASE_SCROLL, WS_CHILD | WS_VISIBLE | SBS_HORZ, 108, 68, 40, 8},
+    {"scrollbar", "", IDC_ERASE_SCROLL, WS_CHILD | WS_VISIBLE | SBS_HORZ | WS_TABSTOP, 108, 68, 40, 8},
     {"static", "", IDC_ERASE_VALUE, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | WS_GROUP, 156, 68, 12, 8},
     {"static", "秒", IDC_ERASE_UNIT, WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP, 168, 68, 9, 8},
     {"static", "", -1, WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 8, 100, 180, 1},

@@ -3,10 +3,13 @@
 #include "win16/accessible_impl.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/resource.h"
+#include "win16/scrollbar.h"
 #include "win16/window_impl.h"
 
 namespace win16 {
@@ -113,6 +117,42 @@ QString OwnText(const WindowRecord* w)
     return SpokenText(controls::TextOf(w), prefixes);
 }
 
+// A dialog with no control but decorations shows a message by itself.
+bool IsNotice(const WindowRecord* w)
+{
+    if (w->parent != 0 || !w->dialog)
+        return false;
+    for (HWND h : AllWindows())
+        if (Wnd(h)->parent == w->hwnd && !IsDecoration(Wnd(h)))
+            return false;
+    return true;
+}
+
+// What a notice draws, line by line, but for a line that shows its caption.
+QString DescriptionOf(const WindowRecord* w)
+{
+    QString caption = controls::TextOf(w);
+    QStringList lines;
+    for (const auto& [top, text] : w->shownText)
+        if (!text.isEmpty() && (caption.isEmpty() || !text.contains(caption)))
+            lines << text;
+    return lines.join('\n');
+}
+
+// The mnemonic's key as the desktop writes a shortcut ("Alt+T"), or "".
+QString ShortcutOf(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(text[i + 1].toUpper().unicode())))
+                .toString(QKeySequence::NativeText);
+        ++i;
+    }
+    return QString();
+}
+
 QString NameOf(HWND hwnd)
 {
     const WindowRecord* w = Wnd(hwnd);
@@ -133,7 +173,7 @@ QString NameOf(HWND hwnd)
 std::optional<QAccessible::Role> OwnRole(const WindowRecord* w)
 {
     if (w->parent == 0)
-        return w->dialog ? QAccessible::Dialog : QAccessible::Window;
+        return IsNotice(w) ? QAccessible::AlertMessage : w->dialog ? QAccessible::Dialog : QAccessible::Window;
     if (IsClass(w, "STATIC")) {
         if (controls::IsStaticText(w->style))
             return QAccessible::StaticText;
@@ -154,7 +194,7 @@ QAccessibleInterface* InterfaceOf(HWND hwnd)
 
 // A window the layer draws itself: its role and name come from its record,
 // its relations from the labelling rules.
-class WindowAccessible : public QAccessibleWidget {
+class WindowAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     WindowAccessible(QWidget* widget, HWND hwnd, QAccessible::Role role)
         : QAccessibleWidget(widget, role)
@@ -162,9 +202,32 @@ public:
     {
     }
 
+    // A scroll bar with a range tells its position in it; only the program
+    // moves it, so a reader cannot set it.  A bar without one (the editor's
+    // pairs of arrows) has no value.
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface && IsClass(Wnd(hwnd_), "SCROLLBAR") && Range().first != Range().second)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return GetScrollPos(hwnd_, SB_CTL); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return Range().second; }
+    QVariant minimumValue() const override { return Range().first; }
+    QVariant minimumStepSize() const override { return 1; }
+
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? NameOf(hwnd_) : QAccessibleWidget::text(t);
+        const WindowRecord* w = Wnd(hwnd_);
+        switch (t) {
+        case QAccessible::Name: return NameOf(hwnd_);
+        case QAccessible::Description: return w && IsNotice(w) ? DescriptionOf(w) : QAccessibleWidget::text(t);
+        case QAccessible::Accelerator:
+            return w && IsTextStatic(w) && !(w->style & SS_NOPREFIX) ? ShortcutOf(controls::TextOf(w))
+                                                                     : QAccessibleWidget::text(t);
+        default: return QAccessibleWidget::text(t);
+        }
     }
 
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
@@ -187,6 +250,92 @@ public:
     }
 
 private:
+    std::pair<int, int> Range() const
+    {
+        int low = 0, high = 0;
+        GetScrollRange(hwnd_, SB_CTL, &low, &high);
+        return {low, high};
+    }
+
+    HWND hwnd_;
+};
+
+// The day box and its kind: a drop-down list named by its label, whose
+// value is the item it shows (as text a screen reader reads), with its
+// list as its one child.  Qt names a combo box on this platform by its
+// value.
+class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    ComboAccessible(QComboBox* box, HWND hwnd)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+        , hwnd_(hwnd)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return NameOf(hwnd_);
+        case QAccessible::Value: return Value();
+        case QAccessible::Accelerator: return ShortcutOf(LabelText());
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label)
+            if (QAccessibleInterface* label = InterfaceOf(LabelOf(hwnd_)))
+                found.append({label, QAccessible::Label});
+        return found;
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == Box()->view() ? 0 : -1;
+    }
+
+    // The text of the value: read only, with no selection.
+    QString text(int start, int end) const override { return Value().mid(start, end - start); }
+    int characterCount() const override { return (int)Value().size(); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return QString();
+    }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+    QString Value() const { return SpokenItem(Box()->currentText()); }
+    QString LabelText() const
+    {
+        const WindowRecord* label = Wnd(LabelOf(hwnd_));
+        return label ? controls::TextOf(label) : QString();
+    }
+
     HWND hwnd_;
 };
 
@@ -195,16 +344,21 @@ private:
 // labelled-by relation through the label's buddy.
 void PrepareQtControl(const WindowRecord* w)
 {
-    if (HasOwnText(w))
-        return;
     // Naming a widget asks for its interface again, which comes back here
     // before Qt has kept one: only a change of name is made.
-    QString spoken = SpokenNameOf(w);
-    if (!spoken.isEmpty() && w->frame->accessibleName() != spoken)
-        w->frame->setAccessibleName(spoken);
+    QString name = NameOf(w->hwnd);
+    if (!name.isEmpty() && w->frame->accessibleName() != name)
+        w->frame->setAccessibleName(name);
+    if (HasOwnText(w))
+        return;
+    // Qt gives a control the shortcut of its label's mnemonic, and takes
+    // the mnemonic from then on: the label's own shortcut gives way.
     if (const WindowRecord* label = Wnd(LabelOf(w->hwnd)))
-        if (auto* buddyOf = qobject_cast<QLabel*>(label->frame.data()); buddyOf && buddyOf->buddy() != w->frame)
+        if (auto* buddyOf = qobject_cast<QLabel*>(label->frame.data()); buddyOf && buddyOf->buddy() != w->frame) {
+            for (QShortcut* own : buddyOf->findChildren<QShortcut*>())
+                own->setEnabled(false);
             buddyOf->setBuddy(w->frame);
+        }
 }
 
 QAccessibleInterface* AccessibleFactory(const QString&, QObject* object)
@@ -216,6 +370,8 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object)
         return nullptr;
     if (std::optional<QAccessible::Role> role = OwnRole(w))
         return new WindowAccessible(widget, hwnd, *role);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && IsClass(w, "COMBOBOX"))
+        return new ComboAccessible(box, hwnd);
     return nullptr;
 }
 
@@ -241,7 +397,7 @@ private:
             return;
         for (HWND h : AllWindows()) {
             const WindowRecord* c = Wnd(h);
-            if (h != top && TopLevelOf(h) == top && c->frame && !OwnRole(c))
+            if (h != top && TopLevelOf(h) == top && c->frame && !OwnRole(c) && !IsClass(c, "COMBOBOX"))
                 PrepareQtControl(c);
         }
     }
@@ -263,11 +419,45 @@ QString SpokenText(const QString& text, bool prefixes)
 {
     QString spoken;
     for (int i = 0; i < text.size(); ++i) {
-        if (prefixes && text[i] == '&' && i + 1 < text.size())
+        if (prefixes && text[i] == '&' && i + 1 < text.size()) {
+            // The key in brackets after the words is read as the shortcut.
+            bool bracketed = text[i + 1] != '&' && spoken.endsWith('(') && i + 2 < text.size() && text[i + 2] == ')';
+            if (bracketed) {
+                spoken.chop(1);
+                i += 2;
+                continue;
+            }
             ++i;
+        }
         spoken += text[i];
     }
     return spoken.trimmed();
+}
+
+QString SpokenItem(const QString& shown)
+{
+    QStringList columns = shown.split('\t');
+    for (QString& column : columns) {
+        std::string cp932;
+        if (Utf8ToCp932(column.toStdString(), cp932))
+            if (LPCSTR word = FindSpokenWord(cp932.c_str()))
+                column = QString::fromStdString(Cp932ToUtf8(word));
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+void NoteShownText(HWND hwnd, int top, const QString& text)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || w->shownText[top] == text)
+        return;
+    w->shownText[top] = text;
+    // A notice that shows a new text says so, for a reader that has
+    // announced it already.
+    if (IsNotice(w) && w->frame && QAccessible::isActive()) {
+        QAccessibleEvent changed(w->frame.data(), QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 static HWND LabelOf(HWND control)

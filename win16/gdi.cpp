@@ -17,6 +17,7 @@
 #include <utility>
 #include <variant>
 
+#include "win16/accessible_impl.h"
 #include "win16/codec.h"
 #include "win16/gdi.h"
 #include "win16/gdi_impl.h"
@@ -50,6 +51,7 @@ struct DeviceContext {
     int bkMode = OPAQUE;
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
+    HWND window = 0;  // whose surface it draws on, if a window's
 };
 
 using Object = std::variant<Brush, Pen, Font, DeviceContext>;
@@ -162,6 +164,12 @@ HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::funct
         return 0;
     return Objects().Add(DeviceContext{target, origin, clip, std::move(drawn), HBRUSH(kStockBase + WHITE_BRUSH),
                                        HPEN(kStockBase + BLACK_PEN), HFONT(kStockBase + SYSTEM_FONT)});
+}
+
+void SetDcWindow(HDC hdc, HWND hwnd)
+{
+    if (DeviceContext* dc = DcOf(hdc))
+        dc->window = hwnd;
 }
 
 void DeleteImageDC(HDC hdc)
@@ -327,6 +335,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
         rect->bottom = int16_t(rect->top + box.height());
         return box.height();
     }
+    if (dc->window)
+        win16::NoteShownText(dc->window, r.top(), win16::SpokenText(s, !(format & DT_NOPREFIX)));
     if (box.height() > 0)
         Draw(*dc, [&](QPainter& p) {
             PrepareText(p, *dc);

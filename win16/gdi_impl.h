@@ -29,6 +29,9 @@ namespace win16::gdi {
 // device-independent pixels: an image with a device pixel ratio of 2 takes
 // the same coordinates as one of 1 and is drawn at twice the resolution.
 HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::function<void(const QRect&)> drawn);
+// The window whose surface the device context draws on: what DrawText
+// writes there is noted as the window's shown text (accessible_impl.h).
+void SetDcWindow(HDC hdc, HWND hwnd);
 // Frees the device context; the objects selected into it stay.
 void DeleteImageDC(HDC hdc);
 bool IsDC(HDC hdc);

@@ -70,6 +70,37 @@ bool RefuseInput(QEvent* e)
     return true;
 }
 
+// The arrow keys' virtual-key codes.
+struct ArrowKey {
+    int qtKey;
+    WPARAM virtualKey;
+};
+constexpr ArrowKey kArrowKeys[] = {
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+};
+
+// Set while an arrow key that a subclassed control's procedure handed on
+// goes back to its Qt widget, which the filter then lets through.
+bool replaying = false;
+
+// An arrow key for a control that the program has subclassed goes to the
+// control's procedure first, in the queue's order with the other keys.
+bool PostArrowToSubclassed(HWND focus, int qtKey)
+{
+    WindowRecord* w = Wnd(focus);
+    if (replaying || w == nullptr || !w->subclassed)
+        return false;
+    for (const ArrowKey& arrow : kArrowKeys)
+        if (arrow.qtKey == qtKey) {
+            PostMessage(focus, WM_KEYDOWN, arrow.virtualKey, 1);
+            return true;
+        }
+    return false;
+}
+
 // Keys that the dialog manager and the default window procedure act on
 // become messages for the focus window; everything else (typing, input
 // methods, arrows in lists) stays with Qt's own controls.
@@ -110,12 +141,26 @@ protected:
                 return true;
             }
             return false;
-        default: return false;
+        default: return PostArrowToSubclassed(focus, key->key());
         }
     }
 };
 
 }  // namespace
+
+void ReplayArrowKey(HWND hwnd, WPARAM virtualKey)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->client)
+        return;
+    for (const ArrowKey& arrow : kArrowKeys)
+        if (arrow.virtualKey == virtualKey) {
+            QKeyEvent press(QEvent::KeyPress, arrow.qtKey, Qt::NoModifier);
+            replaying = true;
+            QApplication::sendEvent(w->client, &press);
+            replaying = false;
+        }
+}
 
 void InstallInputFilter()
 {

@@ -20,4 +20,8 @@ void InstallInputFilter();
 void PostMouseButton(HWND hwnd, QMouseEvent* e, bool doubleClick);
 void PostMouseRelease(HWND hwnd, QMouseEvent* e);
 
+// An arrow key that came to a subclassed control as WM_KEYDOWN and that its
+// procedure handed on: its Qt widget acts on it as on a key typed.
+void ReplayArrowKey(HWND hwnd, WPARAM virtualKey);
+
 }  // namespace win16

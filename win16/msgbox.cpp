@@ -7,18 +7,28 @@
 // text wraps.  Qt's own message box puts its buttons at the right and
 // sizes itself by its style; this one is laid out by the layer, and only
 // the icons are Qt's standard pixmaps.
+//
+// The keys are the platform's: Tab and the arrows move the focus among the
+// buttons, the focused button is the default, which Enter presses and a
+// dotted rectangle round its text shows, and a button's mnemonic letter
+// presses it with Alt or without (a button takes no characters).  Esc
+// answers only a box that has Cancel, or OK alone.
 #include "win16/msgbox_impl.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 
+#include "win16/accessible_impl.h"
 #include "win16/codec.h"
+#include "win16/controls/control_impl.h"
 #include "win16/dialog.h"
 #include "win16/gdi_impl.h"
 #include "win16/hooks_impl.h"
@@ -89,13 +99,15 @@ bool StandardPixmapOf(UINT style, QStyle::StandardPixmap* pixmap)
 }
 
 // The text, drawn as DrawText draws it, so that the box measures and shows
-// it alike.
-class TextPane : public QWidget {
+// it alike; a label for Qt, so that a screen reader reads it.
+class TextPane : public QLabel {
 public:
     explicit TextPane(const QString& text, QWidget* parent)
-        : QWidget(parent)
+        : QLabel(parent)
         , text_(text)
     {
+        setTextFormat(Qt::PlainText);
+        setText(text);
     }
 
 protected:
@@ -111,6 +123,41 @@ private:
     QString text_;
 };
 
+// A button of the box: Qt's push button with the focus shown whether it
+// came by the keyboard or not, as the platform showed it.
+class BoxPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPushButton::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        QRect around =
+            style()->itemTextRect(fontMetrics(), contents, Qt::AlignCenter | Qt::TextShowMnemonic, isEnabled(), text());
+        QPainter p(this);
+        controls::PaintFocusRect(p, around & rect().adjusted(2, 2, -2, -2), palette().color(QPalette::ButtonText));
+    }
+};
+
+// The letter after a text's mnemonic marker, or a null character.
+QChar MnemonicOf(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
 class MessageBoxDialog : public QDialog {
 public:
     MessageBoxDialog(QWidget* parent, int escapeAnswer)
@@ -122,6 +169,19 @@ public:
     void Answer(int id) { done(id); }
 
 protected:
+    // A letter typed without Alt reaches the box from its focused button,
+    // which takes no characters: the button of that mnemonic is pressed.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (controls::IsPlainLetter(e))
+            for (QPushButton* b : findChildren<QPushButton*>())
+                if (b->isEnabled() && MnemonicOf(b->text()) == e->text()[0].toUpper()) {
+                    b->click();
+                    return;
+                }
+        QDialog::keyPressEvent(e);
+    }
+
     // Esc and the frame's Close give the box's escape answer; a box
     // without one stays open.
     void reject() override
@@ -249,10 +309,13 @@ std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, const QString& text, co
     size_t defaultIndex = (style & MB_DEFMASK) >> 8;
     MessageBoxDialog* dialog = box.get();
     for (size_t i = 0; i < buttons.size(); ++i) {
-        auto* b = new QPushButton(texts[i], box.get());
+        auto* b = new BoxPushButton(texts[i], box.get());
         b->setObjectName(QStringLiteral("button"));
+        // Read as it reads, the key in brackets being its shortcut.
+        b->setAccessibleName(SpokenText(texts[i], true));
         b->setGeometry(l.buttons[i]);
-        b->setAutoDefault(false);
+        // The focused button becomes the default, so that Enter presses it.
+        b->setAutoDefault(true);
         if (i == defaultIndex || (defaultIndex >= buttons.size() && i == 0)) {
             b->setDefault(true);
             b->setFocus();

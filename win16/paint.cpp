@@ -38,10 +38,12 @@ HDC WindowDC(WindowRecord* w, const QRegion& clip)
     if (w->surface == nullptr)
         return gdi::CreateImageDC(&Scratch(), QPoint(0, 0), QRegion(0, 0, 1, 1), nullptr);
     QPointer<QWidget> guard(w->client);
-    return gdi::CreateImageDC(&SurfaceImage(w->surface), QPoint(0, 0), clip, [guard](const QRect& r) {
+    HDC hdc = gdi::CreateImageDC(&SurfaceImage(w->surface), QPoint(0, 0), clip, [guard](const QRect& r) {
         if (guard)
             guard->update(r);
     });
+    gdi::SetDcWindow(hdc, w->hwnd);
+    return hdc;
 }
 
 }  // namespace

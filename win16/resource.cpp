@@ -2,6 +2,7 @@
 
 #include "win16/resource.h"
 
+#include <string.h>
 #include <strings.h>
 
 namespace {
@@ -49,5 +50,15 @@ LPCSTR FindSpokenName(LPCSTR window, int16_t id)
         if (s.id == id && SameName(s.window, window))
             return s.name;
     }
+    return nullptr;
+}
+
+LPCSTR FindSpokenWord(LPCSTR shown)
+{
+    if (shown == nullptr)
+        return nullptr;
+    for (int i = 0; i < ModuleResources.spokenWordCount; ++i)
+        if (strcmp(ModuleResources.spokenWords[i].shown, shown) == 0)
+            return ModuleResources.spokenWords[i].spoken;
     return nullptr;
 }

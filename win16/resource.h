@@ -63,6 +63,13 @@ struct SPOKENNAME_DEF {
     LPCSTR name;
 };
 
+// How a screen reader says a word that the program shows as a sign: a
+// column of a list line, or a list's item, that reads exactly shown.
+struct SPOKENWORD_DEF {
+    LPCSTR shown;
+    LPCSTR spoken;
+};
+
 struct RESOURCE_TABLE {
     const DLGTEMPLATE_DEF* const* dialogs;
     int16_t dialogCount;
@@ -72,6 +79,8 @@ struct RESOURCE_TABLE {
     int16_t iconCount;
     const SPOKENNAME_DEF* spokenNames = nullptr;
     int16_t spokenNameCount = 0;
+    const SPOKENWORD_DEF* spokenWords = nullptr;
+    int16_t spokenWordCount = 0;
 };
 
 // Defined by the program's resources.
@@ -83,3 +92,5 @@ const ICON_DEF* FindIconResource(LPCSTR name);
 // The spoken name of control id in window (a template or a class name), or
 // nullptr.
 LPCSTR FindSpokenName(LPCSTR window, int16_t id);
+// How the sign shown is spoken, or nullptr when it is spoken as shown.
+LPCSTR FindSpokenWord(LPCSTR shown);

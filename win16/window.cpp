@@ -19,6 +19,7 @@
 #include "win16/gdi.h"
 #include "win16/gdi_impl.h"
 #include "win16/handles_impl.h"
+#include "win16/input_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
@@ -303,6 +304,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_KEYDOWN:
+        if (w->subclassed)
+            ReplayArrowKey(hwnd, wParam);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4)
             SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -376,4 +381,20 @@ LONG GetWindowLong(HWND hwnd, int index)
     if (w->minimized)
         style |= WS_MINIMIZE;
     return (LONG)style;
+}
+
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || proc == nullptr)
+        return nullptr;
+    WNDPROC previous = w->proc;
+    w->proc = proc;
+    w->subclassed = true;
+    return previous;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc && IsWindow(hwnd) ? proc(hwnd, message, wParam, lParam) : 0;
 }

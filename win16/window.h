@@ -64,6 +64,12 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 int GetWindowTextLength(HWND hwnd);
 WORD GetWindowWord(HWND hwnd, int index);
 LONG GetWindowLong(HWND hwnd, int index);
+// Subclassing: the window's procedure is replaced and the old one returned,
+// for the new one to hand on what it does not handle with CallWindowProc.
+// The arrow keys of a subclassed control come to its procedure as
+// WM_KEYDOWN; what reaches the control's own procedure acts as before.
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Device contexts of a window.  GetDC draws anywhere in the client area
 // (over the controls' places too: they sit on top); BeginPaint only in the

@@ -13,8 +13,10 @@
 
 #include <QPointer>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +66,16 @@ struct WindowRecord {
     bool minimized = false;
     bool topmost = false;
     bool destroying = false;
-    bool remote = false;  // stands for a window of another instance
+    bool remote = false;      // stands for a window of another instance
+    bool subclassed = false;  // its procedure is the program's, not its class's
     // How far the client area stands from where the original platform's
     // caption and border would put it, so that the desktop's own frame, of
     // other sizes, covers the rectangle the program asked for.
     QPoint frameShift;
+
+    // What DrawText last wrote on the window's surface, by the top of its
+    // rectangle: what a screen reader reads of a window that draws its text.
+    std::map<int, QString> shownText;
 
     std::unique_ptr<DialogData> dialog;
     std::unique_ptr<ControlState> control;

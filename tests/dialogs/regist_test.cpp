@@ -361,6 +361,93 @@ TEST_F(EntryEditor, TheArrowsOfTheRealScrollBarsStepOnceAClick)
     });
 }
 
+TEST_F(EntryEditor, TabReachesTheHourTheMinuteAndNowRightAfterTheDay)
+{
+    const int order[] = {IDC_TITLE_EDIT, IDC_COMMAND_EDIT, IDC_PARAMS_EDIT, IDC_WORKDIR_EDIT,   IDC_DAY_COMBO,
+                         IDC_HOUR_EDIT,  IDC_MINUTE_EDIT,  IDC_NOW,         IDC_MINIMIZED_CHECK};
+    std::vector<int> reached;
+    std::vector<Step> steps;
+    for (size_t i = 0; i < sizeof order / sizeof *order; ++i)
+        steps.push_back([&, i](HWND h) {
+            reached.push_back(GetDlgCtrlID(GetFocus()));
+            if (i + 1 < sizeof order / sizeof *order)
+                win16test::PressKey(h, VK_TAB);
+        });
+    Run(steps);
+    EXPECT_EQ(reached, std::vector<int>(std::begin(order), std::end(order)));
+}
+
+TEST_F(EntryEditor, ArrowKeysInTheTimeEditsStepAsTheScrollArrowsDo)
+{
+    struct Case {
+        int editId;
+        int key;
+        int16_t hour, minute;
+        const char* hourText;
+        const char* minuteText;
+    } cases[] = {
+        {IDC_HOUR_EDIT, VK_UP, 12, 30, "13", "30"},   {IDC_HOUR_EDIT, VK_RIGHT, 23, 30, "00", "30"},
+        {IDC_HOUR_EDIT, VK_DOWN, 0, 30, "23", "30"},  {IDC_HOUR_EDIT, VK_LEFT, 12, 30, "11", "30"},
+        {IDC_MINUTE_EDIT, VK_UP, 5, 59, "05", "00"},  {IDC_MINUTE_EDIT, VK_RIGHT, 5, 8, "05", "09"},
+        {IDC_MINUTE_EDIT, VK_DOWN, 5, 0, "05", "59"}, {IDC_MINUTE_EDIT, VK_LEFT, 23, 8, "23", "07"},
+    };
+    for (const Case& c : cases) {
+        Put(0, "x", program, 7, c.hour, c.minute);
+        editMode = 0;
+        editSlot = 0;
+        Run({
+            [&](HWND h) {
+                SetFocus(GetDlgItem(h, c.editId));
+                win16test::PressKey(h, c.key);
+            },
+            [&](HWND h) {
+                EXPECT_EQ(Text(h, IDC_HOUR_EDIT), c.hourText) << c.editId << " key " << c.key;
+                EXPECT_EQ(Text(h, IDC_MINUTE_EDIT), c.minuteText) << c.editId << " key " << c.key;
+                EXPECT_EQ(GetFocus(), GetDlgItem(h, c.editId));
+            },
+        });
+    }
+}
+
+TEST_F(EntryEditor, KeysGoOnWhereAClickOnTheArrowsLeftTheFocusAndNowTakesEnter)
+{
+    UseTimeZone("UTC");
+    win16test::SetLocalNow(2026, 3, 4, 9, 41);
+    int16_t result = Run({
+        [](HWND h) {
+            SetDlgItemText(h, IDC_TITLE_EDIT, "x");
+            CheckDlgButton(h, IDC_SIGNAL_CHECK, 1);
+            SetFocus(GetDlgItem(h, IDC_TITLE_EDIT));
+            ClickBarArrow(h, IDC_MINUTE_SCROLL, true);
+        },
+        [](HWND h) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_MINUTE_EDIT));
+            win16test::PressKey(h, VK_UP);
+            win16test::PressKey(h, VK_UP);
+        },
+        [](HWND h) {
+            EXPECT_EQ(Text(h, IDC_MINUTE_EDIT), "03");
+            SetFocus(GetDlgItem(h, IDC_NOW));
+            win16test::PressKey(h, VK_RETURN);
+        },
+        [](HWND h) {
+            // Enter on the focused Now button presses it, not OK.
+            EXPECT_TRUE(IsWindowVisible(h));
+            EXPECT_EQ(Text(h, IDC_HOUR_EDIT), "09");
+            EXPECT_EQ(Text(h, IDC_MINUTE_EDIT), "41");
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_HOUR_EDIT));
+            win16test::PressKey(h, VK_DOWN);
+        },
+        [](HWND h) {
+            EXPECT_EQ(Text(h, IDC_HOUR_EDIT), "08");
+            win16test::PressKey(h, VK_RETURN);
+        },
+    });
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(table[3].hour, 8);
+    EXPECT_EQ(table[3].minute, 41);
+}
+
 TEST_F(EntryEditor, NowTakesTheLocalHourAndMinuteAndLeavesTheDay)
 {
     UseTimeZone("JST-9");
@@ -775,6 +862,47 @@ TEST_F(EntryEditor, BrowseChoosingAFileReplacesOnlyTheCommand)
     EXPECT_EQ(seen.style, 0x1004);
     EXPECT_EQ(seen.owner, dialog);
     EXPECT_TRUE(Messages().empty());
+}
+
+// A letter typed on a button or a check box, which take no characters, is
+// a mnemonic as with Alt; typed in an edit it is text.
+TEST_F(EntryEditor, MnemonicsWorkWithoutAltWhereTheFocusTakesNoCharacters)
+{
+    const std::string chosen = MakeFile("chosen.exe");
+    int browsed = 0;
+    fileDialog = [&](const Modal&) {
+        ++browsed;
+        EXPECT_TRUE(win16test::ChooseFile(chosen));
+    };
+    Run({
+        [](HWND h) {
+            SetFocus(GetDlgItem(h, IDOK));
+            win16test::PressKey(h, 'D');
+        },
+        [](HWND h) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_WORKDIR_EDIT));
+            SetFocus(GetDlgItem(h, IDC_SIGNAL_CHECK));
+            win16test::PressKey(h, 'T');
+        },
+        [](HWND h) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_TITLE_EDIT));
+            win16test::PressKey(h, 'C');
+        },
+        [](HWND h) {
+            EXPECT_EQ(Text(h, IDC_TITLE_EDIT), "c");
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_TITLE_EDIT));
+            SetFocus(GetDlgItem(h, IDCANCEL));
+            win16test::PressKey(h, 'B');
+            // The button shows itself pressed for a moment before it clicks.
+            EXPECT_TRUE(win16test::WaitForQt(
+                [h] { return (SendDlgItemMessage(h, IDC_BROWSE, BM_GETSTATE, 0, 0) & 0x0004) == 0; }));
+        },
+        [&](HWND h) {
+            EXPECT_EQ(browsed, 1);
+            EXPECT_EQ(Text(h, IDC_COMMAND_EDIT), chosen);
+        },
+    });
+    EXPECT_EQ(browsed, 1);
 }
 
 TEST_F(EntryEditor, BrowseCancelledChangesNothing)

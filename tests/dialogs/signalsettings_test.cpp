@@ -429,6 +429,35 @@ TEST_F(SignalSettingsDialog, TheBarsArrowsStepTheEraseTimeAndOtherControlsDoNot)
     EXPECT_EQ(ProfileSettings.eraseSeconds, 9);
 }
 
+TEST_F(SignalSettingsDialog, TheBarTakesTheFocusByTabAndItsKeysStepTheEraseTime)
+{
+    ProfileSettings.eraseSeconds = 3;
+    std::vector<std::string> shown;
+    EXPECT_TRUE(Run({
+        [](HWND h) {
+            SetFocus(GetDlgItem(h, IDCANCEL));
+            win16test::PressKey(h, VK_TAB);
+        },
+        [&](HWND h) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_ERASE_SCROLL));
+            win16test::PressKey(h, VK_LEFT);
+            win16test::PressKey(h, VK_LEFT);
+        },
+        [&](HWND h) {
+            shown.push_back(Text(h, IDC_ERASE_VALUE));
+            win16test::PressKey(h, VK_NEXT);
+            win16test::PressKey(h, VK_DOWN);
+        },
+        [&](HWND h) {
+            shown.push_back(Text(h, IDC_ERASE_VALUE));
+            win16test::PressKey(h, VK_RETURN);
+        },
+    }));
+    std::vector<std::string> expected = {" 2", " 5"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ProfileSettings.eraseSeconds, 5);
+}
+
 // Before each way of closing, a position is clicked, the erase time moved,
 // the check box cleared, a text colour picked and a custom colour defined.
 // Only OK and Enter keep the position, the erase time and the colour, and

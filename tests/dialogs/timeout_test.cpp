@@ -196,6 +196,37 @@ TEST_F(TimeoutDialog, TheBarsArrowsStepTheInterval)
     EXPECT_EQ(ProfileSettings.watchInterval, 29);
 }
 
+// By keyboard alone: Tab goes from Cancel to the bar, whose keys post the
+// codes the mouse does; Home and End mean nothing to the dialog.
+TEST_F(TimeoutDialog, TheBarTakesTheFocusByTabAndItsKeysStepTheInterval)
+{
+    ProfileSettings.watchInterval = 5;
+    WriteBytes(ProfileFile(), Stale());
+    std::vector<std::string> shown;
+    auto press = [&](std::vector<int> keys) {
+        return [&shown, keys](HWND h) {
+            shown.push_back(Text(h, IDC_INTERVAL_VALUE));
+            for (int key : keys)
+                win16test::PressKey(h, key);
+        };
+    };
+    EXPECT_TRUE(Run({
+        press({VK_TAB, VK_TAB}),
+        [&](HWND h) {
+            EXPECT_EQ(GetFocus(), Bar(h));
+            press({VK_RIGHT, VK_UP, VK_RIGHT})(h);
+        },
+        press({VK_NEXT}),
+        press({VK_HOME, VK_END, VK_LEFT, VK_DOWN}),
+        press({VK_PRIOR}),
+        press({VK_RETURN}),
+    }));
+    std::vector<std::string> expected = {" 5", " 5", " 6", "11", "11", " 6"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ProfileSettings.watchInterval, 6);
+    EXPECT_EQ(ReadBytes(ProfileFile()), ExpectedFile());
+}
+
 TEST_F(TimeoutDialog, ScrollMessagesOfAnotherControlAreIgnored)
 {
     std::string shown;

@@ -3,8 +3,13 @@
 """What a screen reader reads: the program on an X server of its own with an
 accessibility bus (AT-SPI) beside it, read through pyatspi as Orca reads it.
 Every window is a frame or a dialog named by its caption; every control of
-the main window and of the entry editor has a role and a name, and the
-edits and fields name their label by a labelled-by relation."""
+the main window and of every dialog has a role, a name as a sighted user
+reads it, a value, a shortcut and a description, and the edits and fields
+name their label by a labelled-by relation.  The same kinds of controls in
+a dialog of Qt's own widgets are read beside them; the focus events while
+Tab walks the entry editor are those a reader announces, and the time
+signal announces itself as an alert."""
+import json
 import os
 
 import harness
@@ -24,31 +29,34 @@ MAIN_CONTROLS = [
     ("label", "曜", []),
     ("label", "タイトル", []),
     ("label", "02/30", []),  # the count label reads as it shows
-    ("push button", "追加(A)...", []),
-    ("push button", "編集(E)...", []),
-    ("push button", "削除(D)", []),
-    ("push button", "▼監視(S)", []),
+    ("push button", "追加...", []),
+    ("push button", "編集...", []),
+    ("push button", "削除", []),
+    ("push button", "▼監視", []),
     ("list", "登録一覧", []),
     ("separator", "", []),
     ("separator", "", []),
     ("separator", "", []),
 ]
-LIST_ITEMS = ["07:30\t水\t朝", "12:00\t--\t*昼休み"]
+LIST_ITEMS = ["07:30, 水, 朝", "12:00, 毎日, *昼休み"]
 
 # The entry editor's controls.  The group box stands first: it lies beneath
-# the others.  A closed list box is named by the text it shows, as Qt names
-# every combo box on this platform; its label comes by the relation.
+# the others.  The day box is named by its label, which it also names by the
+# relation; the hour and minute fields are labelled by the units after them.
 EDITOR_CONTROLS = [
     ("panel", "起こすタイミング", []),
-    ("label", "タイトル(T)", []),
-    ("text", "タイトル(T)", ["タイトル(T)"]),
-    ("label", "コマンドライン(C)", []),
-    ("text", "コマンドライン(C)", ["コマンドライン(C)"]),
-    ("label", "パラメータ(P)", []),
-    ("text", "パラメータ(P)", ["パラメータ(P)"]),
-    ("label", "起動ディレクトリ(D)", []),
-    ("text", "起動ディレクトリ(D)", ["起動ディレクトリ(D)"]),
-    ("combo box", "--", ["曜日"]),
+    ("label", "タイトル", []),
+    ("text", "タイトル", ["タイトル"]),
+    ("label", "コマンドライン", []),
+    ("text", "コマンドライン", ["コマンドライン"]),
+    ("label", "パラメータ", []),
+    ("text", "パラメータ", ["パラメータ"]),
+    ("label", "起動ディレクトリ", []),
+    ("text", "起動ディレクトリ", ["起動ディレクトリ"]),
+    ("combo box", "曜日", ["曜日"]),
+    ("text", "時", ["時"]),
+    ("text", "分", ["分"]),
+    ("push button", "現在時刻", []),  # the tiny Now button
     ("label", "曜日", []),
     ("separator", "", []),
     ("label", "時", []),
@@ -57,13 +65,10 @@ EDITOR_CONTROLS = [
     ("scroll bar", "分", ["分"]),
     ("check box", "最小化で起動", []),
     ("check box", "時報を告げる", []),
-    ("push button", "参照(B)...", []),
+    ("push button", "参照...", []),
     ("separator", "", []),
     ("push button", "OK", []),
     ("push button", "ｷｬﾝｾﾙ", []),
-    ("push button", "現在時刻", []),  # the tiny Now button
-    ("text", "時", ["時"]),  # the hour and minute fields, labelled by the units after them
-    ("text", "分", ["分"]),
 ]
 
 
@@ -75,7 +80,10 @@ def bus_launcher():
     return None
 
 
-class Accessibility(harness.ProgramTest):
+class AccessibilityTest(harness.ProgramTest):
+    """A test with an accessibility bus beside its display.  pyatspi keeps
+    the first bus it reached for the whole process, so each test class runs
+    in a process of its own (one ctest each) and has one test."""
 
     def setUp(self):
         try:
@@ -97,20 +105,21 @@ class Accessibility(harness.ProgramTest):
 
     # ---- reading the tree ----
 
-    def application(self):
+    def application(self, name="dawncall"):
         import pyatspi
 
         def found():
             try:
                 desktop = pyatspi.Registry.getDesktop(0)
-                return next((app for app in desktop if app is not None and app.name == "dawncall"), None)
+                return next((app for app in desktop if app is not None and app.name == name), None)
             except Exception:  # the bus is still coming up
                 return None
-        return wait_for(found, PATIENCE, "the program on the accessibility bus")
+        return wait_for(found, PATIENCE, "%s on the accessibility bus" % name)
 
-    def top_level(self, role, name):
-        return wait_for(lambda: next((w for w in self.application() if w.getRoleName() == role and w.name == name),
-                                     None), PATIENCE, "a %s named %r" % (role, name))
+    def top_level(self, role, name, application="dawncall"):
+        return wait_for(lambda: next((w for w in self.application(application)
+                                      if w.getRoleName() == role and w.name == name), None),
+                        PATIENCE, "a %s named %r" % (role, name))
 
     @staticmethod
     def labelled_by(accessible):
@@ -132,7 +141,43 @@ class Accessibility(harness.ProgramTest):
             self.assertEqual(got, want, "%s, control %d" % (what, i + 1))
         self.assertEqual(len(actual), len(expected), "%s: the number of controls" % what)
 
-    # ---- the test ----
+# ---- the table: role, name, value, shortcut, description ----
+
+def row(accessible):
+    """What a reader reads of one object: its role, its name, its value (the
+    text of a text, or the number of a value), its shortcut (the key binding
+    of its first action) and its description."""
+    value = ""
+    try:
+        text = accessible.queryText()
+        value = text.getText(0, text.characterCount)
+    except NotImplementedError:
+        try:
+            value = "%g" % accessible.queryValue().currentValue
+        except NotImplementedError:
+            pass
+    shortcut = ""
+    try:
+        action = accessible.queryAction()
+        if action.nActions > 0:
+            shortcut = action.getKeyBinding(0)
+    except NotImplementedError:
+        pass
+    return [accessible.getRoleName(), accessible.name, value, shortcut, accessible.description]
+
+
+def rows(container):
+    """The rows of a container's children, a list's items after the list."""
+    out = []
+    for child in container:
+        out.append(row(child))
+        if child.getRoleName() in ("list", "combo box"):
+            for item in (child if child.getRoleName() == "list" else child[0]):
+                out.append(["  " + r if i == 0 else r for i, r in enumerate(row(item))])
+    return out
+
+
+class Accessibility(AccessibilityTest):
 
     def test_every_control_has_a_role_and_a_name(self):
         program, display = self.program, self.display
@@ -160,6 +205,283 @@ class Accessibility(harness.ProgramTest):
         program.press_watch()
         wait_for(lambda: display.is_minimized(main), PATIENCE, "the watch button to minimize the window")
         self.assertEqual(self.top_level("frame", MAIN_TITLE).name, MAIN_TITLE)
+
+
+class ReaderTest(AccessibilityTest):
+    """A test that also reads what a reader hears: the events of the bus."""
+
+    def setUp(self):
+        super().setUp()
+        self.events = []
+
+    # ---- events ----
+
+    def listen(self, *kinds):
+        import pyatspi
+
+        def heard(event):
+            try:
+                source = event.source
+                self.events.append((event.type, event.detail1, source.getRoleName(), source.name,
+                                    source.description))
+            except Exception:  # the object went away meanwhile
+                pass
+        pyatspi.Registry.registerEventListener(heard, *kinds)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, heard, *kinds)
+
+    @staticmethod
+    def pump():
+        """Lets the events that have come in reach the listeners."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+    def wait_event(self, matches, what):
+        def found():
+            self.pump()
+            return next((e for e in self.events if matches(e)), None)
+        return wait_for(found, PATIENCE, what)
+
+    # ---- windows ----
+
+    def open_window(self, keys, role, title):
+        display = self.display
+        display.activate(self.main)
+        display.key(*keys)
+        window = display.wait_window(title, exclude=(self.main,))
+        wait_for(lambda: display.active_window() == window, PATIENCE, "the %s to take the focus" % title)
+        return window, self.top_level(role, title)
+
+    def table_of(self, window):
+        clients = [child for child in window if child.getRoleName() == "filler"]
+        return [row(window)] + rows(clients[0] if clients else window)
+
+
+
+class TableOfEveryWindow(ReaderTest):
+    """The table of every window, beside a dialog of Qt's own widgets."""
+
+    def test_every_window_read_beside_qt(self):
+        program, display = self.program, self.display
+        program.write_profile(harness.profile_bytes(ENTRIES))
+        program.start()
+        self.main = program.wait_main_window()
+        tables = {"main window": self.table_of(self.top_level("frame", MAIN_TITLE))}
+
+        for name, keys, role, title in (
+                ("entry editor", ["alt+a"], "dialog", ADD_TITLE),
+                ("watch interval", ["alt+f", "s", "t"], "dialog", "監視間隔の設定"),
+                ("time-signal settings", ["alt+f", "s", "s"], "dialog", "時報の設定"),
+                ("about", ["alt+h", "a"], "dialog", "バージョン情報")):
+            window, accessible = self.open_window(keys, role, title)
+            tables[name] = self.table_of(accessible)
+            display.key("Escape")
+            display.wait_gone(window, what="the %s to close on Esc" % title)
+
+        program.click_list_line(0)
+        window, accessible = self.open_window(["alt+d"], "dialog", MAIN_TITLE)
+        tables["delete confirmation"] = self.table_of(accessible)
+        display.key("n")
+        display.wait_gone(window, what="the question to close on n")
+
+        native = self.processes.start([os.path.join(os.path.dirname(harness.Config.drag_source),
+                                                    "e2e_native_dialog")], self.display.env, "native")
+        self.addCleanup(self.processes.end, native)
+        tables["Qt's own widgets"] = self.table_of(self.top_level("dialog", "native", "e2e_native_dialog"))
+
+        with open(os.path.join(self.output, "tables.json"), "w") as f:
+            json.dump(tables, f, ensure_ascii=False, indent=1)
+        for name, expected in EXPECTED_TABLES.items():
+            self.assertEqual(tables[name], expected, name)
+
+        # Qt's own widgets of the same kinds take the same roles and the same
+        # shortcuts; where Qt reads the bracketed key as a word ("タイトル(T)"),
+        # names a drop-down list by its value and reads a line's tabs, the
+        # program reads what a sighted user reads.
+        native = {r[0].strip() + ":" + r[1]: r for r in tables["Qt's own widgets"]}
+        ours = {r[0].strip() + ":" + r[1]: r for r in tables["entry editor"] + tables["main window"]}
+        for qt, program in (("text:タイトル(T)", "text:タイトル"), ("push button:参照(B)...", "push button:参照..."),
+                            ("combo box:--", "combo box:曜日"), ("check box:最小化で起動", "check box:最小化で起動"),
+                            ("list item:07:30\t--\t朝", "list item:07:30, 水, 朝")):
+            self.assertIn(qt, native)
+            self.assertEqual(native[qt][0].strip(), ours[program][0].strip(), "the role of " + program)
+            if native[qt][3].startswith("Alt+"):
+                self.assertEqual(native[qt][3], ours[program][3], "the shortcut of " + program)
+        native_bar = next(r for r in tables["Qt's own widgets"] if r[0] == "scroll bar")
+        self.assertEqual(native_bar[2], "5")
+        self.assertEqual(tables["watch interval"][4], ["scroll bar", "監視間隔", "5", "", ""])
+
+
+# What a reader reads of every window, row by row: the window, then its
+# controls in their order (a list's items after it), each as role, name,
+# value, shortcut and description.
+EXPECTED_TABLES = {
+    'main window': [
+        ['frame', 'ドーンコール', '', '', ''],
+        ['label', '時間', '', '', ''],
+        ['label', '曜', '', '', ''],
+        ['label', 'タイトル', '', '', ''],
+        ['label', '02/30', '', '', ''],
+        ['push button', '追加...', '', 'Alt+A', ''],
+        ['push button', '編集...', '', 'Alt+E', ''],
+        ['push button', '削除', '', 'Alt+D', ''],
+        ['push button', '▼監視', '', 'Alt+S', ''],
+        ['list', '登録一覧', '', '', ''],
+        ['  list item', '07:30, 水, 朝', '', '', ''],
+        ['  list item', '12:00, 毎日, *昼休み', '', '', ''],
+        ['separator', '', '', '', ''],
+        ['separator', '', '', '', ''],
+        ['separator', '', '', '', ''],
+    ],
+    'entry editor': [
+        ['dialog', '実行ファイルの追加', '', '', ''],
+        ['panel', '起こすタイミング', '', '', ''],
+        ['label', 'タイトル', '', '', ''],
+        ['text', 'タイトル', '', 'Alt+T', ''],
+        ['label', 'コマンドライン', '', '', ''],
+        ['text', 'コマンドライン', '', 'Alt+C', ''],
+        ['label', 'パラメータ', '', '', ''],
+        ['text', 'パラメータ', '', 'Alt+P', ''],
+        ['label', '起動ディレクトリ', '', '', ''],
+        ['text', '起動ディレクトリ', '', 'Alt+D', ''],
+        ['combo box', '曜日', '毎日', '', ''],
+        ['  list item', '日', '', '', ''],
+        ['  list item', '月', '', '', ''],
+        ['  list item', '火', '', '', ''],
+        ['  list item', '水', '', '', ''],
+        ['  list item', '木', '', '', ''],
+        ['  list item', '金', '', '', ''],
+        ['  list item', '土', '', '', ''],
+        ['  list item', '毎日', '', '', ''],
+        ['text', '時', '00', '', ''],
+        ['text', '分', '00', '', ''],
+        ['push button', '現在時刻', '', '', ''],
+        ['label', '曜日', '', '', ''],
+        ['separator', '', '', '', ''],
+        ['label', '時', '', '', ''],
+        ['scroll bar', '時', '', '', ''],
+        ['label', '分', '', '', ''],
+        ['scroll bar', '分', '', '', ''],
+        ['check box', '最小化で起動', '', '', ''],
+        ['check box', '時報を告げる', '', '', ''],
+        ['push button', '参照...', '', 'Alt+B', ''],
+        ['separator', '', '', '', ''],
+        ['push button', 'OK', '', '', ''],
+        ['push button', 'ｷｬﾝｾﾙ', '', '', ''],
+    ],
+    'watch interval': [
+        ['dialog', '監視間隔の設定', '', '', ''],
+        ['panel', '監視間隔', '', '', ''],
+        ['push button', 'OK', '', '', ''],
+        ['push button', 'ｷｬﾝｾﾙ', '', '', ''],
+        ['scroll bar', '監視間隔', '5', '', ''],
+        ['label', '5', '', '', ''],
+        ['label', '秒', '', '', ''],
+        ['separator', '', '', '', ''],
+    ],
+    'time-signal settings': [
+        ['dialog', '時報の設定', '', '', ''],
+        ['panel', '時報の配色', '', '', ''],
+        ['panel', '消去時間', '', '', ''],
+        ['panel', '時報表示の位置', '', '', ''],
+        ['check box', '左上', '', '', ''],
+        ['check box', '右上', '', '', ''],
+        ['check box', '真ん中', '', '', ''],
+        ['check box', '左下', '', '', ''],
+        ['check box', '右下', '', '', ''],
+        ['check box', '時報を自動的に消す', '', '', ''],
+        ['push button', 'OK', '', '', ''],
+        ['push button', 'ｷｬﾝｾﾙ', '', '', ''],
+        ['scroll bar', '消去時間', '3', '', ''],
+        ['label', '3', '', '', ''],
+        ['label', '秒', '', '', ''],
+        ['separator', '', '', '', ''],
+        ['push button', '文字色...', '', 'Alt+T', ''],
+        ['push button', '背景色...', '', 'Alt+B', ''],
+        ['separator', '', '', '', ''],
+    ],
+    'about': [
+        ['dialog', 'バージョン情報', '', '', ''],
+        ['push button', 'OK', '', '', ''],
+        ['label', '毎日の予定をお知らせします', '', '', ''],
+        ['label', 'ドーンコール Ver.1.10', '', '', ''],
+        ['image', '', '', '', ''],
+        ['separator', '', '', '', ''],
+    ],
+    'delete confirmation': [
+        ['dialog', 'ドーンコール', '', '', ''],
+        ['label', '07:30 水 朝\n\n上記の登録を削除しますか？', '', '', ''],
+        ['push button', 'はい', '', 'Alt+Y', ''],
+        ['push button', 'いいえ', '', 'Alt+N', ''],
+    ],
+}
+
+
+class FocusEvents(ReaderTest):
+    """What a reader announces while Tab walks the entry editor: the focus
+    events, each control by its role and name."""
+
+    def test_tab_through_the_editor(self):
+        program, display = self.program, self.display
+        program.start()
+        self.main = program.wait_main_window()
+        self.listen("object:state-changed:focused")
+        window, _accessible = self.open_window(["alt+a"], "dialog", ADD_TITLE)
+        self.wait_event(lambda e: e[1] == 1 and e[3] == "タイトル", "the title field's focus event")
+        for _ in EDITOR_TAB_ORDER[1:]:
+            heard = len([e for e in self.events if e[1] == 1])
+            display.key("Tab")
+            wait_for(lambda: self.pump() or len([e for e in self.events if e[1] == 1]) > heard, PATIENCE,
+                     "the focus event of the next Tab")
+        focused = [(e[2], e[3]) for e in self.events if e[1] == 1]
+        with open(os.path.join(self.output, "events.json"), "w") as f:
+            json.dump(self.events, f, ensure_ascii=False, indent=1)
+        self.assertEqual(focused[-len(EDITOR_TAB_ORDER):], EDITOR_TAB_ORDER)
+
+
+# The entry editor's tab stops, in the order Tab takes them, as the focus
+# events name them.
+EDITOR_TAB_ORDER = [
+    ("text", "タイトル"),
+    ("text", "コマンドライン"),
+    ("text", "パラメータ"),
+    ("text", "起動ディレクトリ"),
+    ("combo box", "曜日"),
+    ("text", "時"),
+    ("text", "分"),
+    ("push button", "現在時刻"),
+    ("check box", "最小化で起動"),
+    ("check box", "時報を告げる"),
+    ("push button", "参照..."),
+    ("push button", "OK"),
+    ("push button", "ｷｬﾝｾﾙ"),
+    ("text", "タイトル"),
+]
+
+
+class SignalAnnouncement(ReaderTest):
+    """The time signal, opened by the watch, announces itself as an alert
+    named by its date and time, its message as the description."""
+
+    def test_the_time_signal_is_an_alert(self):
+        program = self.program
+        entry = dict(title="お茶の時間", day=7, hour=14, minute=28, timeSignal=1)
+        program.write_profile(harness.profile_bytes([entry], settings=harness.settings_bytes(autoErase=0)))
+        self.listen("window:activate", "window:create", "object:state-changed:showing",
+                    "object:property-change:accessible-description", "object:property-change:accessible-name")
+        program.start(fake_time="2026-12-16 14:27:57", options=["-iconic"])
+        window = self.display.wait_window("2026/12/16(Wed) 14:28", timeout=60)
+        alert = self.top_level("alert", "2026/12/16(Wed) 14:28")
+        self.wait_event(lambda e: e[2] == "alert" and e[4] == "お茶の時間", "the alert's description to be told")
+        told = [e for e in self.events if e[2] == "alert"]
+        with open(os.path.join(self.output, "events.json"), "w") as f:
+            json.dump({"row": row(alert), "events": told}, f, ensure_ascii=False, indent=1)
+        self.assertEqual(row(alert), ["alert", "2026/12/16(Wed) 14:28", "", "", "お茶の時間"])
+        self.assertIn("window:activate", [e[0] for e in told])
+        self.display.activate(window)
+        self.display.key("Return")
+        self.display.wait_gone(window, what="the time signal to close on Enter")
 
 
 if __name__ == "__main__":

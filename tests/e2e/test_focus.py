@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 
-"""The keyboard focus in the entry editor: Tab walks its ten tab stops in
-template order, and every control shows that it holds the focus: edits
+"""The keyboard focus in the entry editor: Tab walks its thirteen tab stops
+in template order, and every control shows that it holds the focus: edits
 their frame, the day box its selected text, buttons and check boxes a
-dotted rectangle round their text.  Each control is compared with itself
+dotted rectangle round their text, the tiny Now button one inside its edge.  Each control is compared with itself
 while another control holds the focus."""
 import harness
 from harness import ADD_TITLE, PATIENCE, Dialog, Regist, dlu, wait_for
@@ -16,13 +16,16 @@ TAB_STOPS = [
     ("parameter edit", (88, 40, 100, 12)),
     ("start-directory edit", (88, 56, 100, 12)),
     ("day box", (16, 88, 24, 12)),
+    ("hour edit", (68, 88, 12, 12)),
+    ("minute edit", (92, 88, 12, 12)),
+    ("Now button", (104, 80, 6, 6)),
     ("start-minimized box", (120, 96, 68, 10)),
     ("time-signal box", (120, 108, 68, 10)),
     ("browse button", (136, 76, 50, 15)),
     ("OK button", (80, 124, 50, 15)),
     ("cancel button", (136, 124, 50, 15)),
 ]
-HOUR_EDIT = (68, 88, 12, 12)
+MINUTE_EDIT = (92, 88, 12, 12)
 
 
 class Focus(harness.ProgramTest):
@@ -54,7 +57,6 @@ class Focus(harness.ProgramTest):
         opened = display.still_picture(ignore=[(self.origin[0] + title_x, self.origin[1] + title_y, title_width,
                                                 title_height)])
         unfocused = {name: self.region(opened, box) for name, box in TAB_STOPS[1:]}
-        unfocused["hour edit"] = self.region(opened, HOUR_EDIT)
 
         previous = None
         for name, box in TAB_STOPS[1:]:
@@ -73,11 +75,11 @@ class Focus(harness.ProgramTest):
         display.key("Tab")
         self.wait_focus_shown(title_name, title_box, without)
 
-        # The hour edit takes no tab stop; its arrows give it the focus.  One
-        # step right and one back leave its text as it was.
-        editor.click(*Regist.HOUR_RIGHT)
-        editor.click(*Regist.HOUR_LEFT)
-        self.wait_focus_shown("hour edit", HOUR_EDIT, unfocused["hour edit"])
+        # The arrows give the focus to their edit too.  One step right and
+        # one back leave its text as it was.
+        editor.click(*Regist.MINUTE_RIGHT)
+        editor.click(*Regist.MINUTE_LEFT)
+        self.wait_focus_shown("minute edit", MINUTE_EDIT, unfocused["minute edit"])
 
 
 if __name__ == "__main__":

@@ -153,15 +153,131 @@ TEST(Accessible, ResourcesNameTheControlsWithoutTextOrLabel)
 {
     std::function<void(HWND)> look = [](HWND hDlg) {
         EXPECT_EQ(NameOf(InterfaceOf(GetDlgItem(hDlg, IDC_NOW))), "現在時刻");
-        EXPECT_EQ(NameOf(InterfaceOf(GetDlgItem(hDlg, IDC_TITLE_EDIT))), "タイトル(T)");
+        EXPECT_EQ(NameOf(InterfaceOf(GetDlgItem(hDlg, IDC_TITLE_EDIT))), "タイトル");
     };
     WithDialog([] { return DialogBoxParam(0, "Regist", 0, QuietProc, 0); }, &look);
+}
+
+// The shortcut is the key of the mnemonic, Alt with its letter, for the
+// label, for the control it labels and for a button; the label's mnemonic
+// still moves the focus to its control once Qt has taken it over.
+TEST(Accessible, ShortcutsAreTheKeysOfTheMnemonics)
+{
+    const std::pair<int, std::string> cases[] = {
+        {301, "Alt+N"}, {302, "Alt+N"}, {311, "Alt+G"}, {313, "Alt+C"}, {309, ""}, {310, ""}, {304, ""},
+    };
+    HWND focused = 0;
+    win16test::SetModalHandler([&](const win16test::Modal& m) {
+        if (m.idleCalls == 0) {
+            for (const auto& [id, shortcut] : cases) {
+                QAccessibleInterface* i = InterfaceOf(GetDlgItem(m.hwnd, id));
+                EXPECT_EQ(i ? i->text(QAccessible::Accelerator).toStdString() : "(none)", shortcut) << id;
+            }
+            SetFocus(GetDlgItem(m.hwnd, 311));
+            win16test::PressKey(m.hwnd, 'N', true);
+        } else {
+            focused = GetFocus() == GetDlgItem(m.hwnd, 302) ? GetFocus() : 0;
+            EndDialog(m.hwnd, 0);
+        }
+        return 0;
+    });
+    DialogBoxIndirectParam(0, &probe, 0, QuietProc, 0);
+    win16test::ResetModalHandler();
+    EXPECT_NE(focused, 0) << "Alt+N did not focus the edit it labels";
+}
+
+// The day box is named by its label, its value is the item it shows, as
+// text to read, and "--" is spoken as the resources say.
+TEST(Accessible, TheDayBoxIsNamedByItsLabelAndReadsItsValue)
+{
+    std::function<void(HWND)> look = [](HWND hDlg) {
+        for (const char* day : {"日", "--"})
+            SendDlgItemMessage(hDlg, IDC_DAY_COMBO, CB_ADDSTRING, 0, (LPARAM)win16test::Cp932(day).c_str());
+        SendDlgItemMessage(hDlg, IDC_DAY_COMBO, CB_SETCURSEL, 1, 0);
+        QAccessibleInterface* box = InterfaceOf(GetDlgItem(hDlg, IDC_DAY_COMBO));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->role(), QAccessible::ComboBox);
+        EXPECT_EQ(NameOf(box), "曜日");
+        EXPECT_EQ(box->text(QAccessible::Value).toStdString(), "毎日");
+        ASSERT_NE(box->textInterface(), nullptr);
+        EXPECT_EQ(box->textInterface()->text(0, box->textInterface()->characterCount()).toStdString(), "毎日");
+        EXPECT_EQ(Related(box, QAccessible::Label), std::vector<std::string>{"曜日"});
+        ASSERT_EQ(box->childCount(), 1);
+        EXPECT_EQ(box->child(0)->role(), QAccessible::List);
+        SendDlgItemMessage(hDlg, IDC_DAY_COMBO, CB_SETCURSEL, 0, 0);
+        EXPECT_EQ(box->text(QAccessible::Value).toStdString(), "日");
+        EXPECT_EQ(NameOf(box), "曜日");
+    };
+    WithDialog([] { return DialogBoxParam(0, "Regist", 0, QuietProc, 0); }, &look);
+}
+
+TEST(Accessible, AListLineIsSpokenColumnByColumn)
+{
+    HWND parent = win16test::CreateTestWindow("SPOKENLIST", DefWindowProc, 300, 200);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 280, 180, parent, (HMENU)1,
+                             0, nullptr);
+    for (const char* line : {"07:30\t--\t朝", "12:00\t水\t*昼休み", "no columns", "a\t\tb"})
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)win16test::Cp932(line).c_str());
+    QAccessibleInterface* i = InterfaceOf(list);
+    ASSERT_NE(i, nullptr);
+    std::vector<std::string> spoken;
+    for (int row = 0; row < i->childCount(); ++row)
+        spoken.push_back(NameOf(i->child(row)));
+    EXPECT_EQ(spoken, (std::vector<std::string>{"07:30, 毎日, 朝", "12:00, 水, *昼休み", "no columns", "a, , b"}));
+    win16test::DestroyTestWindow(parent);
+}
+
+// A dialog of decorations alone shows a message: an alert, named by its
+// caption and described by what it draws, less the line that only shows
+// the caption again.
+const DLGITEMTEMPLATE_DEF noticeItems[] = {
+    {"static", "", 1041, Child | SS_WHITEFRAME, 0, 0, 96, 24},
+};
+const DLGTEMPLATE_DEF notice =
+    {"NOTICE", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 96, 24, "", 10, "System", noticeItems, 1};
+
+BOOL NoticeProc(HWND hDlg, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        SetWindowText(hDlg, "2026/12/16(Wed) 07:30");
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hDlg, &ps);
+        RECT first{0, 2, 192, 20}, second{0, 22, 192, 40};
+        DrawText(hdc, "<2026/12/16(Wed) 07:30>", -1, &first, DT_SINGLELINE | DT_CENTER);
+        DrawText(hdc, "&Wake up", -1, &second, DT_SINGLELINE | DT_CENTER);
+        EndPaint(hDlg, &ps);
+    }
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST(Accessible, ANoticeIsAnAlertDescribedByWhatItDraws)
+{
+    std::function<void(HWND)> look = [](HWND hDlg) {
+        QAccessibleInterface* i = InterfaceOf(hDlg);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(i->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(NameOf(i), "2026/12/16(Wed) 07:30");
+        EXPECT_EQ(i->text(QAccessible::Description).toStdString(), "Wake up");
+    };
+    WithDialog([] { return DialogBoxIndirectParam(0, &notice, 0, NoticeProc, 0); }, &look);
+    // A dialog with a control to use is no notice.
+    std::function<void(HWND)> probeLook = [](HWND hDlg) {
+        EXPECT_EQ(InterfaceOf(hDlg)->role(), QAccessible::Dialog);
+        EXPECT_EQ(InterfaceOf(hDlg)->text(QAccessible::Description).toStdString(), "");
+    };
+    WithDialog([] { return DialogBoxIndirectParam(0, &probe, 0, QuietProc, 0); }, &probeLook);
 }
 
 TEST(Accessible, SpokenTextDropsTheMnemonicAndThePadding)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"タイトル(&T)", "タイトル(T)"},
+        // The key in brackets is the shortcut, no word.
+        {"タイトル(&T)", "タイトル"},
+        {"参照(&B)...", "参照..."},
+        {"(&T)", ""},
+        {"a(&&)", "a(&)"},
+        {"(&T", "(T"},
         {" 起こすタイミング ", "起こすタイミング"},
         {"&&", "&"},
         {"a&", "a&"},

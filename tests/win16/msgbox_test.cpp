@@ -5,7 +5,9 @@
 // large as its text; and the beep.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -150,6 +152,80 @@ TEST(MessageBoxes, TheDefaultButtonIsTheOneTheStyleNames)
         EXPECT_EQ(buttons[0]->isDefault(), def == MB_DEFBUTTON1);
         EXPECT_EQ(buttons[1]->isDefault(), def == MB_DEFBUTTON2);
     }
+}
+
+// Keys go where Qt sends them: to the focused button, and from there to the
+// box.
+void Type(QDialog& box, Qt::Key key, const QString& text = QString())
+{
+    QWidget* focus = box.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+}
+
+TEST(MessageBoxes, EnterPressesTheFocusedButtonAndLettersTheirMnemonics)
+{
+    struct Case {
+        const char* what;
+        UINT style;
+        std::vector<std::pair<Qt::Key, QString>> keys;
+        int answer;  // 0: the box stays open
+    } cases[] = {
+        {"Enter on the first", MB_YESNO, {{Qt::Key_Return, ""}}, IDYES},
+        {"Tab, then Enter", MB_YESNO, {{Qt::Key_Tab, ""}, {Qt::Key_Return, ""}}, IDNO},
+        {"Right, then Enter", MB_YESNO, {{Qt::Key_Right, ""}, {Qt::Key_Return, ""}}, IDNO},
+        {"Tab twice comes back", MB_YESNO, {{Qt::Key_Tab, ""}, {Qt::Key_Tab, ""}, {Qt::Key_Enter, ""}}, IDYES},
+        {"Space on the focused", MB_YESNO, {{Qt::Key_Tab, ""}, {Qt::Key_Space, " "}}, IDNO},
+        {"n without Alt", MB_YESNO, {{Qt::Key_N, "n"}}, IDNO},
+        {"Y with Shift", MB_YESNO | MB_DEFBUTTON2, {{Qt::Key_Y, "Y"}}, IDYES},
+        {"r in abort, retry, ignore", MB_ABORTRETRYIGNORE, {{Qt::Key_R, "r"}}, IDRETRY},
+        {"a letter no button has", MB_YESNO, {{Qt::Key_X, "x"}}, 0},
+        {"Esc without Cancel", MB_YESNO, {{Qt::Key_Escape, ""}}, 0},
+        {"Esc with Cancel", MB_YESNOCANCEL, {{Qt::Key_Tab, ""}, {Qt::Key_Escape, ""}}, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QDialog> box = win16::MakeMessageBox(nullptr, QStringLiteral("?"), QString(), c.style);
+        box->show();
+        box->activateWindow();
+        QApplication::processEvents();
+        for (const auto& [key, text] : c.keys)
+            Type(*box, key, text);
+        EXPECT_EQ(box->result(), c.answer) << c.what;
+        EXPECT_EQ(box->isVisible(), c.answer == 0) << c.what;
+    }
+}
+
+TEST(MessageBoxes, TheFocusedButtonShowsADottedRectangle)
+{
+    std::unique_ptr<QDialog> box = win16::MakeMessageBox(nullptr, QStringLiteral("?"), QString(), MB_YESNO);
+    box->show();
+    box->activateWindow();
+    QApplication::processEvents();
+    QList<QPushButton*> buttons = box->findChildren<QPushButton*>(QStringLiteral("button"));
+    ASSERT_EQ(buttons.size(), 2);
+    // The dotted rectangle stands inside the face, away from its edges; the
+    // two buttons are alike but for the focus and their texts, so the ring
+    // round the text is compared.
+    auto ring = [](QPushButton* b) {
+        QImage image = b->grab().toImage();
+        QRect text = b->fontMetrics().boundingRect(b->rect(), Qt::AlignCenter | Qt::TextShowMnemonic, b->text());
+        std::vector<QRgb> out;
+        for (int x = 3; x < image.width() - 3; ++x)
+            for (int y : {text.top() - 1, text.bottom() + 2})
+                out.push_back(image.pixel(x, y));
+        return out;
+    };
+    std::vector<QRgb> focused = ring(buttons[0]), plain = ring(buttons[1]);
+    Type(*box, Qt::Key_Tab);
+    EXPECT_TRUE(buttons[1]->hasFocus());
+    EXPECT_TRUE(buttons[1]->isDefault());
+    EXPECT_FALSE(buttons[0]->isDefault());
+    EXPECT_NE(focused, plain);
+    EXPECT_EQ(ring(buttons[0]), plain) << "the rectangle left with the focus";
+    EXPECT_NE(ring(buttons[1]), plain);
 }
 
 TEST(MessageBoxes, MessageBeepSounds)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -153,6 +154,42 @@ TEST_F(ScrollBar, EachPartPostsItsCodeAndTheReleaseEndsTheScroll)
     // The thumb only moves when the program says so.
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);
     EXPECT_EQ(DrawnThumb(bar), 90);
+}
+
+TEST_F(ScrollBar, WithTheFocusTheKeysPostTheCodesOfTheMouseAndShowIt)
+{
+    win16test::Grab before = win16test::GrabWindow(bar);
+    SetFocus(bar);
+    win16test::RunPendingMessages();
+    win16test::Grab focused = win16test::GrabWindow(bar);
+    EXPECT_NE(focused.pixels, before.pixels) << "the focus does not show";
+    struct Case {
+        Qt::Key key;
+        WPARAM code;
+    } cases[] = {
+        {Qt::Key_Left, SB_LINEUP},   {Qt::Key_Up, SB_LINEUP},     {Qt::Key_Right, SB_LINEDOWN},
+        {Qt::Key_Down, SB_LINEDOWN}, {Qt::Key_PageUp, SB_PAGEUP}, {Qt::Key_PageDown, SB_PAGEDOWN},
+        {Qt::Key_Home, SB_TOP},      {Qt::Key_End, SB_BOTTOM},
+    };
+    QWidget* widget = win16::Wnd(bar)->frame;
+    for (const Case& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QKeyEvent repeat(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &repeat);
+        EXPECT_EQ(Posted(), (std::vector<Scroll>{H(c.code, 50), H(c.code, 50)})) << c.key;
+        QApplication::sendEvent(widget, &release);
+        EXPECT_EQ(Posted(), (std::vector<Scroll>{H(SB_ENDSCROLL, 50)})) << c.key;
+    }
+    // Other keys are not the bar's; the thumb stays where the program put it.
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(widget, &letter);
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);
+    SetFocus(parent);
+    win16test::RunPendingMessages();
+    EXPECT_EQ(win16test::GrabWindow(bar).pixels, before.pixels);
 }
 
 TEST_F(ScrollBar, AHeldPressRepeatsWhileTheMouseStaysOnItsPart)

@@ -6,7 +6,14 @@
 // a click changes it only for the automatic kinds, and automatic radio
 // buttons are kept exclusive by the layer, group by group, so that the
 // program may still clear every button of a group.
+//
+// A button takes no characters, so in a dialog a letter typed on it
+// without Alt is a mnemonic, as the platform's dialog manager took it: the
+// key goes on as Alt with that letter, which presses the button of that
+// mnemonic or focuses the control after the label of it.
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -186,6 +193,12 @@ void AdvanceCheck(HWND hwnd)
 
 // ---- the widgets ----
 
+bool InDialog(HWND hwnd)
+{
+    WindowRecord* top = Wnd(TopLevelOf(hwnd));
+    return top != nullptr && top->dialog != nullptr;
+}
+
 // Qt's buttons take a click only on their indicator and label, and its
 // check boxes and radio buttons turn their own state over; the original
 // platform's buttons take a click anywhere in their window and change their
@@ -216,6 +229,16 @@ protected:
         QtButton::paintEvent(e);
         if (this->hasFocus())
             PaintButtonFocus();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (IsPlainLetter(e) && InDialog(hwnd_)) {
+            QKeyEvent alt(QEvent::KeyPress, e->key(), Qt::AltModifier);
+            QApplication::sendEvent(this, &alt);
+            return;
+        }
+        QtButton::keyPressEvent(e);
     }
 
 private:
@@ -506,6 +529,12 @@ void CreateButton(WindowRecord* w, int x, int y, int width, int height)
 }
 
 }  // namespace
+
+bool IsPlainLetter(const QKeyEvent* e)
+{
+    QString typed = e->text();
+    return !(e->modifiers() & ~Qt::ShiftModifier) && typed.size() == 1 && typed[0].isLetterOrNumber();
+}
 
 bool ButtonTextPlace(HWND control, TextPlace* place)
 {

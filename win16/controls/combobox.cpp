@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "win16/accessible_impl.h"
 #include "win16/codec.h"
 #include "win16/controls/control_impl.h"
 #include "win16/message.h"
@@ -132,7 +133,9 @@ LRESULT AddString(HWND hwnd, LPARAM lParam)
     return ProgramChange(hwnd, [lParam](ComboBoxWidget* box) -> LRESULT {
         std::string bytes = lParam ? (LPCSTR)lParam : "";
         int selected = box->currentIndex();
-        box->addItem(QString::fromStdString(Cp932ToUtf8(bytes)), QByteArray::fromStdString(bytes));
+        QString text = QString::fromStdString(Cp932ToUtf8(bytes));
+        box->addItem(text, QByteArray::fromStdString(bytes));
+        box->setItemData(box->count() - 1, SpokenItem(text), Qt::AccessibleTextRole);
         // Qt selects the first item of an empty box; Win16's selects
         // nothing until the program does.
         if (box->currentIndex() != selected)

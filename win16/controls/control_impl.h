@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -64,6 +65,10 @@ bool ButtonTextPlace(HWND control, TextPlace* place);
 // The dotted rectangle the original platform draws round the text of the
 // control that holds the focus; around is the text's own rectangle.
 void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink);
+
+// Whether a key is a letter or digit typed without Alt or Control: on a
+// button, which takes no characters, the mnemonic of that letter.
+bool IsPlainLetter(const QKeyEvent* e);
 
 // Whether a static control of this style shows its text.
 bool IsStaticText(DWORD style);

@@ -23,6 +23,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "win16/accessible_impl.h"
 #include "win16/codec.h"
 #include "win16/controls/control_impl.h"
 #include "win16/gdi.h"
@@ -66,7 +67,11 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !Has(index.row()))
+        if (!Has(index.row()))
+            return QVariant();
+        if (role == Qt::AccessibleTextRole)
+            return SpokenItem(lines_[size_t(index.row())].shown);
+        if (role != Qt::DisplayRole)
             return QVariant();
         return lines_[size_t(index.row())].shown;
     }

@@ -17,8 +17,17 @@
 // other).  A drag of the thumb posts SB_THUMBTRACK whenever the position
 // under the mouse changes; the release posts SB_THUMBPOSITION with it.  Every
 // release ends with SB_ENDSCROLL.
+//
+// A bar with WS_TABSTOP is a stop of the dialog's Tab.  With the focus it
+// takes the platform's keys: Left and Up post SB_LINEUP, Right and Down
+// SB_LINEDOWN, PageUp and PageDown the page codes, Home and End SB_TOP and
+// SB_BOTTOM, and the key's release SB_ENDSCROLL, as the mouse posts them;
+// a dotted rectangle on the thumb (on the whole bar when it has none) shows
+// the focus.
 #include "win16/scrollbar.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -150,6 +159,27 @@ bool CodeOf(Part part, WPARAM* code)
     return false;
 }
 
+// The keys of a bar with the focus and the codes they post.
+struct KeyCode {
+    int key;
+    WPARAM code;
+};
+constexpr KeyCode kKeyCodes[] = {
+    {Qt::Key_Left, SB_LINEUP},   {Qt::Key_Up, SB_LINEUP},     {Qt::Key_Right, SB_LINEDOWN},
+    {Qt::Key_Down, SB_LINEDOWN}, {Qt::Key_PageUp, SB_PAGEUP}, {Qt::Key_PageDown, SB_PAGEDOWN},
+    {Qt::Key_Home, SB_TOP},      {Qt::Key_End, SB_BOTTOM},
+};
+
+bool KeyCodeOf(int key, WPARAM* code)
+{
+    for (const KeyCode& kc : kKeyCodes)
+        if (kc.key == key) {
+            *code = kc.code;
+            return true;
+        }
+    return false;
+}
+
 void PostScroll(HWND hwnd, WPARAM code, int position)
 {
     WindowRecord* w = Wnd(hwnd);
@@ -178,6 +208,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
 private:
     QRect AlongRect(const Layout& l, int start, int length) const
@@ -245,6 +279,32 @@ void ScrollBarWidget::paintEvent(QPaintEvent*)
                held && s->pressed == Part::LineDown);
     if (l.thumbLength > 0 && isEnabled())
         PaintBox(p, AlongRect(l, l.thumbStart, l.thumbLength), false);
+    if (hasFocus()) {
+        QRect around = l.thumbLength > 0 ? AlongRect(l, l.thumbStart, l.thumbLength) : rect();
+        PaintFocusRect(p, around.adjusted(3, 2, -3, -2), pal.color(QPalette::ButtonText));
+    }
+}
+
+void ScrollBarWidget::keyPressEvent(QKeyEvent* e)
+{
+    ScrollBarState* s = StateOf(hwnd_);
+    WPARAM code = 0;
+    if (s == nullptr || !KeyCodeOf(e->key(), &code) || (e->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    PostScroll(hwnd_, code, s->pos);
+}
+
+void ScrollBarWidget::keyReleaseEvent(QKeyEvent* e)
+{
+    ScrollBarState* s = StateOf(hwnd_);
+    WPARAM code = 0;
+    if (s == nullptr || !KeyCodeOf(e->key(), &code) || e->isAutoRepeat()) {
+        QWidget::keyReleaseEvent(e);
+        return;
+    }
+    PostScroll(hwnd_, SB_ENDSCROLL, s->pos);
 }
 
 void ScrollBarWidget::mousePressEvent(QMouseEvent* e)
@@ -392,6 +452,12 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
     s->pos = std::clamp(pos, std::min(s->min, s->max), std::max(s->min, s->max));
     if (redraw)
         Redraw(hwnd);
+    // A reader that follows the bar hears its new position.
+    win16::WindowRecord* w = win16::Wnd(hwnd);
+    if (s->pos != previous && w && w->frame && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(w->frame.data(), s->pos);
+        QAccessible::updateAccessibility(&changed);
+    }
     return previous;
 }
 

@@ -61,8 +61,8 @@ UINT FormatOf(DWORD style)
 }
 
 // A label for Qt as well, though it paints itself: Qt's edits and buttons
-// find their name and their labelled-by relation in a QLabel whose buddy
-// they are.  Its Qt text is the text as it is spoken.
+// find their labelled-by relation and their shortcut in a QLabel whose
+// buddy they are.
 class StaticWidget : public QLabel {
 public:
     explicit StaticWidget(HWND hwnd)
@@ -72,13 +72,29 @@ public:
         setTextFormat(Qt::PlainText);
     }
 
+    // The text keeps its mnemonic for Qt, which gives the key to the
+    // control the label names as its shortcut; a text without prefixes has
+    // its ampersands doubled.
     void TakeText(const WindowRecord* w)
     {
-        if (IsText(KindOf(w->style)))
-            setText(SpokenText(TextOf(w), !(w->style & SS_NOPREFIX)));
+        if (!IsText(KindOf(w->style)))
+            return;
+        QString text = TextOf(w);
+        setText((w->style & SS_NOPREFIX) ? text.replace('&', QStringLiteral("&&")) : text);
     }
 
 protected:
+    // Once the label names a control for Qt, Qt's shortcut of its mnemonic
+    // stands for the label's own, and does what that did.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::Shortcut) {
+            PostMessage(hwnd_, kFocusNextControl, 0, 0);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         WindowRecord* w = Wnd(hwnd_);
@@ -180,8 +196,12 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-        if (auto* widget = w ? dynamic_cast<StaticWidget*>(w->frame.data()) : nullptr)
+        if (auto* widget = w ? dynamic_cast<StaticWidget*>(w->frame.data()) : nullptr) {
             widget->TakeText(w);
+            // What the label names is named by its new text.
+            if (QWidget* named = widget->buddy())
+                named->setAccessibleName(SpokenText(TextOf(w), !(w->style & SS_NOPREFIX)));
+        }
         if (w && KindOf(w->style) == SS_ICON && s)
             s->icon = IconOf(LoadIcon(w->instance, w->text.c_str()));
         if (w && w->client)

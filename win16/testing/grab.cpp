@@ -46,6 +46,10 @@ int QtKeyOf(int virtualKey, bool shift)
     case VK_TAB: return shift ? Qt::Key_Backtab : Qt::Key_Tab;
     case VK_SPACE: return Qt::Key_Space;
     case VK_F4: return Qt::Key_F4;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
     case VK_LEFT: return Qt::Key_Left;
     case VK_UP: return Qt::Key_Up;
     case VK_RIGHT: return Qt::Key_Right;

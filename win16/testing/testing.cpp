@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -130,6 +132,22 @@ bool TimerRunning(HWND hwnd, UINT id)
 UINT TimerPeriod(HWND hwnd, UINT id)
 {
     return win16::EffectiveTimerPeriod(hwnd, id);
+}
+
+bool WaitForQt(const std::function<bool()>& done)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 void RunPendingMessages()

@@ -78,6 +78,12 @@ UINT TimerPeriod(HWND hwnd, UINT id);
 // program's loop would, and returns when nothing is left.
 void RunPendingMessages();
 
+// Lets Qt's own events run, waiting for them, until done() is true or about
+// five seconds have passed (a button's mnemonic shows it pressed for a
+// moment before it clicks); returns done().  The layer's queue is left
+// alone.
+bool WaitForQt(const std::function<bool()>& done);
+
 // Called whenever the program's own loop (GetMessage) would wait for the
 // desktop: a test drives the program from here, one step per call.
 void SetIdleHandler(std::function<void()> handler);
@@ -101,7 +107,8 @@ Grab GrabWindow(HWND hwnd);
 bool IsTopmost(HWND hwnd);
 // Delivers a key press and release to the window's widget the way Qt
 // delivers one typed by the user.  virtualKey: VK_RETURN, VK_ESCAPE, VK_TAB,
-// VK_SPACE, VK_F4, VK_LEFT ... VK_DOWN, or a letter 'A' to 'Z'.
+// VK_SPACE, VK_F4, VK_PRIOR ... VK_DOWN (the page keys, End, Home and the
+// arrows), or a letter 'A' to 'Z'.
 void PressKey(HWND hwnd, int virtualKey, bool alt = false, bool shift = false);
 // A mouse press and release at x, y of the window's client area.
 void Click(HWND hwnd, int x, int y, bool right = false);
