@@ -10,15 +10,20 @@ As a module, for the end-to-end tests:
     bus.notices()                                   # what Notify was sent, in order
     bus.close(notice_id)                            # the user closes a notice
 
-As a program, which is how the module starts the service and how the
-in-process tests start it:
+As a program, which is how the module starts the service:
 
     python3 notification_service.py RECORD READY_FD
 
 It owns org.freedesktop.Notifications on the bus that
 DBUS_SESSION_BUS_ADDRESS names, appends one JSON line to RECORD for every
 Notify call, and writes one line to the descriptor READY_FD once it owns the
-name.  It says that it reads the body as markup (the capability
+name.  The in-process tests start it with a bus of its own:
+
+    python3 notification_service.py --own-bus FOLDER RECORD
+
+which starts a session bus (its socket and configuration in FOLDER), serves
+on it, writes the bus's address on standard output once it owns the name,
+and takes the bus down with it when it is ended (SIGTERM).  It says that it reads the body as markup (the capability
 "body-markup"), so that what a program sends is checked as a desktop that
 renders markup would read it.  CloseNotification closes a notice and
 announces it with NotificationClosed, as a desktop does when the user
@@ -27,6 +32,7 @@ closes one.
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -83,7 +89,7 @@ def hint_value(name, value):
     return value
 
 
-def serve(record, ready_fd):
+def serve(record, ready_fd, quit_on_term=False):
     import gi
     gi.require_version("Gio", "2.0")
     from gi.repository import Gio, GLib
@@ -125,6 +131,8 @@ def serve(record, ready_fd):
         os.close(ready_fd)
 
     loop = GLib.MainLoop()
+    if quit_on_term:
+        GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
     Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, bus_acquired, name_acquired,
                      lambda connection, name: loop.quit())
     loop.run()
@@ -150,6 +158,44 @@ def missing_tools():
     return missing
 
 
+def write_bus_configuration(folder):
+    path = os.path.join(folder, "session-bus.conf")
+    with open(path, "w") as f:
+        f.write(BUS_CONFIGURATION % folder)
+    return path
+
+
+def end_with_parent():
+    """Has the kernel end the bus when the service ends, however it ends."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def serve_with_own_bus(folder, record):
+    reader, writer = os.pipe()
+    daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + write_bus_configuration(folder), "--nofork",
+                               "--print-address=%d" % writer], pass_fds=(writer,), stdout=subprocess.DEVNULL,
+                              preexec_fn=end_with_parent)
+    os.close(writer)
+    with os.fdopen(reader) as announced:
+        address = announced.readline().strip()
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+    ready_reader, ready_writer = os.pipe()
+    try:
+        if os.fork() == 0:
+            # Passes the address on once the service owns its name.
+            os.close(ready_writer)
+            os.read(ready_reader, 64)
+            print(address, flush=True)
+            os._exit(0)
+        os.close(ready_reader)
+        serve(record, ready_writer, quit_on_term=True)
+    finally:
+        daemon.terminate()
+        daemon.wait()
+
+
 class NotificationBus:
     """A session bus of a test's own, and on it, once started, the recording
     notification service."""
@@ -157,9 +203,7 @@ class NotificationBus:
     def __init__(self, processes, env, folder):
         self.processes = processes
         self.record = os.path.join(folder, "notices.jsonl")
-        configuration = os.path.join(folder, "session-bus.conf")
-        with open(configuration, "w") as f:
-            f.write(BUS_CONFIGURATION % folder)
+        configuration = write_bus_configuration(folder)
         _bus, address = processes.start_announcing(
             lambda fd: ["dbus-daemon", "--config-file=" + configuration, "--nofork", "--print-address=%d" % fd], env,
             "session-bus")
@@ -187,4 +231,7 @@ class NotificationBus:
 
 
 if __name__ == "__main__":
-    serve(sys.argv[1], int(sys.argv[2]))
+    if sys.argv[1] == "--own-bus":
+        serve_with_own_bus(sys.argv[2], sys.argv[3])
+    else:
+        serve(sys.argv[1], int(sys.argv[2]))
