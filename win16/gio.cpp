@@ -46,6 +46,8 @@ bool LoadInto(BusCalls& calls)
                     Resolve(library, "g_dbus_connection_call_finish", calls.connectionCallFinish) &&
                     Resolve(library, "g_dbus_connection_signal_subscribe", calls.connectionSignalSubscribe) &&
                     Resolve(library, "g_dbus_connection_is_closed", calls.connectionIsClosed) &&
+                    Resolve(library, "g_cancellable_new", calls.cancellableNew) &&
+                    Resolve(library, "g_cancellable_cancel", calls.cancellableCancel) &&
                     Resolve(library, "g_object_unref", calls.objectUnref);
     return complete;
 }

@@ -31,6 +31,8 @@ struct BusCalls {
     decltype(&g_dbus_connection_call_finish) connectionCallFinish;
     decltype(&g_dbus_connection_signal_subscribe) connectionSignalSubscribe;
     decltype(&g_dbus_connection_is_closed) connectionIsClosed;
+    decltype(&g_cancellable_new) cancellableNew;
+    decltype(&g_cancellable_cancel) cancellableCancel;
     decltype(&g_object_unref) objectUnref;
 };
 

@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +45,11 @@ constexpr char kDesktopEntry[] = "dawncall";
 // The size of the icon carried in the notice itself, for a program that
 // runs from its build folder, where no icon theme knows it.
 constexpr int kNoticeIconSize = 32;
+// How long the bus may take to let the program in.  That is the bus's own
+// handshake, no service's work yet: a bus that has not answered by then is
+// not going to, and the notice goes to standard error instead of waiting,
+// with every one after it, for ever.
+constexpr int kConnectMs = 5000;
 // The notice names what the user missed, who may well be away: it stays
 // until they close it.
 constexpr gint32 kNeverExpires = 0;
@@ -63,17 +69,29 @@ Notice waiting;       // the latest notice not yet sent
 bool haveWaiting = false;
 guint32 shownId = 0;  // the service's number of the last notice shown
 bool open = false;
+GCancellable* connecting = nullptr;  // the connection being made
+unsigned connectAttempt = 0;         // counts them, for the limit on each
+
+// One line of the log: a control character of the text (which a profile
+// file could hold in a title) is no command to the terminal that shows it.
+void WriteLogLine(std::string line)
+{
+    for (char& c : line)
+        if ((unsigned char)c < 0x20 || c == 0x7F)
+            c = '?';
+    fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
 
 void WriteToLog(const Notice& notice)
 {
-    fprintf(stderr, "%s: %s\n", program_invocation_short_name, notice.summary.c_str());
+    WriteLogLine(notice.summary);
     size_t start = 0;
     while (start <= notice.body.size()) {
         size_t end = notice.body.find('\n', start);
         if (end == std::string::npos)
             end = notice.body.size();
         if (end > start)
-            fprintf(stderr, "%s: %s\n", program_invocation_short_name, notice.body.substr(start, end - start).c_str());
+            WriteLogLine(notice.body.substr(start, end - start));
         start = end + 1;
     }
     fflush(stderr);
@@ -201,6 +219,8 @@ void CapabilitiesKnown(GObject*, GAsyncResult* result, gpointer)
 
 void Connected(GObject*, GAsyncResult* result, gpointer)
 {
+    calls->objectUnref(connecting);
+    connecting = nullptr;
     GError* error = nullptr;
     connection = calls->connectionNewForAddressFinish(result, &error);
     if (connection == nullptr) {
@@ -224,10 +244,16 @@ void Connect()
         return;
     }
     busy = true;
+    connecting = calls->cancellableNew();
+    unsigned attempt = ++connectAttempt;
+    QTimer::singleShot(kConnectMs, [attempt] {
+        if (connecting != nullptr && attempt == connectAttempt)
+            calls->cancellableCancel(connecting);
+    });
     calls->connectionNewForAddress(address.c_str(),
                                    (GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                   nullptr, nullptr, Connected, nullptr);
+                                   nullptr, connecting, Connected, nullptr);
 }
 
 void SendWaiting()
