@@ -8,6 +8,9 @@
 // markup; a second gap while it is open replaces it and names all four;
 // once the user has closed it, the next gap's notice stands alone; and when
 // the bus has gone, the lines go to standard error and the watch goes on.
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -58,6 +61,32 @@ bool Runs(const std::string& command)
     int status = check.Wait();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Standard error into a file while it lives, as the session log takes it.
+class StandardErrorInFile {
+public:
+    explicit StandardErrorInFile(const fs::path& path)
+        : path_(path)
+    {
+        fflush(stderr);
+        saved_ = dup(2);
+        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(file, 0) << strerror(errno);
+        dup2(file, 2);
+        close(file);
+    }
+    ~StandardErrorInFile()
+    {
+        fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    std::string Text() const { return FileText(path_); }
+
+private:
+    fs::path path_;
+    int saved_ = -1;
+};
 
 class NoticeOnTheBus : public WatchFixture {
 protected:
@@ -197,23 +226,18 @@ TEST_F(NoticeOnTheBus, ASleepOverDueEntriesIsToldOnceAndTheNextGapReplacesTheOpe
     // The bus goes away with the service: the lines go to standard error.
     service->Signal(SIGTERM);
     service->Wait();
-    fs::path errors = folder.Path() / "stderr";
-    fflush(stderr);
-    int savedError = dup(2);
-    int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(errorFile, 0) << strerror(errno);
-    dup2(errorFile, 2);
-    close(errorFile);
-    SleepAndWake(20 * 60);
-    bool told = LetTheLoopRunUntil([&] { return FileText(errors).find("09:00") != std::string::npos; });
-    fflush(stderr);
-    dup2(savedError, 2);
-    close(savedError);
-    EXPECT_TRUE(told) << "nothing on standard error";
+    std::string logged;
+    {
+        StandardErrorInFile errors(folder.Path() / "stderr");
+        SleepAndWake(20 * 60);
+        LetTheLoopRunUntil([&] { return errors.Text().find("09:00") != std::string::npos; });
+        logged = errors.Text();
+    }
+
     std::string me = program_invocation_short_name;
     // The notice still open went with the bus: its entry is written too.
-    EXPECT_EQ(FileText(errors), win16test::Utf8(me + ": 実行されなかった予定\n" + me + ": 08:40 夕方 (true)\n" + me +
-                                                ": 09:00 夜 (true)\n"));
+    EXPECT_EQ(logged, win16test::Utf8(me + ": 実行されなかった予定\n" + me + ": 08:40 夕方 (true)\n" + me +
+                                      ": 09:00 夜 (true)\n"));
     EXPECT_FALSE(NoticeOpen());
     EXPECT_EQ(Notices(record).size(), 3u);
     // And the watch goes on: the next entry runs in its minute.
@@ -224,6 +248,39 @@ TEST_F(NoticeOnTheBus, ASleepOverDueEntriesIsToldOnceAndTheNextGapReplacesTheOpe
     ASSERT_EQ(win16test::ShellLog().size(), 1u);
     EXPECT_EQ(win16test::ShellLog()[0].file, "/bin/true");
     EXPECT_EQ(time(nullptr) / 60 % 1440, 9 * 60 + 10);
+}
+
+// A bus that lets the program connect and then never answers, like a bus
+// daemon that hangs: the notice goes to standard error once the program has
+// waited long enough, and so does the next one, instead of waiting for ever;
+// and a control character of a title reaches the log as no command to the
+// terminal that shows it.
+TEST_F(NoticeOnTheBus, ABusThatNeverAnswersHasTheLinesWrittenToStandardError)
+{
+    TempFolder folder("notice");
+    fs::path socketPath = folder.Path() / "silent";
+    int silent = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0) << strerror(errno);
+    struct sockaddr_un where = {};
+    where.sun_family = AF_UNIX;
+    strcpy(where.sun_path, socketPath.c_str());
+    // It listens, so connecting succeeds, and never accepts or answers.
+    ASSERT_EQ(bind(silent, (struct sockaddr*)&where, sizeof where), 0) << strerror(errno);
+    ASSERT_EQ(listen(silent, 4), 0) << strerror(errno);
+    UseBus("unix:path=" + socketPath.string());
+
+    Put(0, "会議の時間", 7, 40, 1);
+    Put(1, "夕方\x1b[2J", 8, 40);  // a title that a damaged profile could hold
+    win16test::SetLocalNow(2026, 12, 16, 7, 29, 55);
+    WatchTick(hwnd);
+    std::string me = program_invocation_short_name;
+    for (const char* line : {"07:40 会議の時間 (時報)", "08:40 夕方?[2J (true)"}) {
+        StandardErrorInFile errors(folder.Path() / "stderr");
+        SleepAndWake(3600);
+        std::string expected = win16test::Utf8(me + ": 実行されなかった予定\n" + me + ": " + line + "\n");
+        EXPECT_TRUE(LetTheLoopRunUntil([&] { return errors.Text() == expected; })) << errors.Text();
+    }
+    close(silent);
 }
 
 }  // namespace
