@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "../captured_errors.h"
 #include "../watch/watch_fixture.h"
 #include "child.h"
 #include "support/loop.h"
@@ -61,32 +62,6 @@ bool Runs(const std::string& command)
     int status = check.Wait();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// Standard error into a file while it lives, as the session log takes it.
-class StandardErrorInFile {
-public:
-    explicit StandardErrorInFile(const fs::path& path)
-        : path_(path)
-    {
-        fflush(stderr);
-        saved_ = dup(2);
-        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        EXPECT_GE(file, 0) << strerror(errno);
-        dup2(file, 2);
-        close(file);
-    }
-    ~StandardErrorInFile()
-    {
-        fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-    }
-    std::string Text() const { return FileText(path_); }
-
-private:
-    fs::path path_;
-    int saved_ = -1;
-};
 
 class NoticeOnTheBus : public WatchFixture {
 protected:
@@ -228,7 +203,7 @@ TEST_F(NoticeOnTheBus, ASleepOverDueEntriesIsToldOnceAndTheNextGapReplacesTheOpe
     service->Wait();
     std::string logged;
     {
-        StandardErrorInFile errors(folder.Path() / "stderr");
+        testsupport::CapturedErrors errors(folder.Path() / "stderr");
         SleepAndWake(20 * 60);
         LetTheLoopRunUntil([&] { return errors.Text().find("09:00") != std::string::npos; });
         logged = errors.Text();
@@ -275,7 +250,7 @@ TEST_F(NoticeOnTheBus, ABusThatNeverAnswersHasTheLinesWrittenToStandardError)
     WatchTick(hwnd);
     std::string me = program_invocation_short_name;
     for (const char* line : {"07:40 会議の時間 (時報)", "08:40 夕方?[2J (true)"}) {
-        StandardErrorInFile errors(folder.Path() / "stderr");
+        testsupport::CapturedErrors errors(folder.Path() / "stderr");
         SleepAndWake(3600);
         std::string expected = win16test::Utf8(me + ": 実行されなかった予定\n" + me + ": " + line + "\n");
         EXPECT_TRUE(LetTheLoopRunUntil([&] { return errors.Text() == expected; })) << errors.Text();
