@@ -63,9 +63,10 @@ struct Notice {
 
 const gio::BusCalls* calls = nullptr;
 GDBusConnection* connection = nullptr;
-bool busy = false;    // connecting, or a request on its way
-bool markup = false;  // the service reads the body as markup
-Notice waiting;       // the latest notice not yet sent
+bool busy = false;               // connecting, or a request on its way
+bool markup = false;             // the service reads the body as markup
+bool capabilitiesKnown = false;  // the service has said whether it does
+Notice waiting;                  // the latest notice not yet sent
 bool haveWaiting = false;
 guint32 shownId = 0;  // the service's number of the last notice shown
 bool open = false;
@@ -127,6 +128,7 @@ void ForgetClosedConnection()
         return;
     calls->objectUnref(connection);
     connection = nullptr;
+    capabilitiesKnown = false;
 }
 
 void SendWaiting();
@@ -195,14 +197,22 @@ void Closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
         open = false;
 }
 
+void SendNow()
+{
+    haveWaiting = false;
+    Send(new Notice(std::exchange(waiting, Notice())));
+}
+
 void CapabilitiesKnown(GObject*, GAsyncResult* result, gpointer)
 {
     GError* error = nullptr;
     GVariant* reply = calls->connectionCallFinish(connection, result, &error);
     markup = false;
+    capabilitiesKnown = reply != nullptr;
     if (reply == nullptr) {
-        // Without an answer the body goes as plain text; the notice itself
-        // tells whether a service is there.
+        // Without an answer the body goes as plain text, and the service is
+        // asked again before the next notice; this one tells whether a
+        // service is there at all.
         g_error_free(error);
     } else {
         GVariantIter* names = nullptr;
@@ -214,7 +224,8 @@ void CapabilitiesKnown(GObject*, GAsyncResult* result, gpointer)
         g_variant_unref(reply);
     }
     busy = false;
-    SendWaiting();
+    if (haveWaiting && connection != nullptr)
+        SendNow();
 }
 
 void Connected(GObject*, GAsyncResult* result, gpointer)
@@ -231,8 +242,8 @@ void Connected(GObject*, GAsyncResult* result, gpointer)
     }
     calls->connectionSignalSubscribe(connection, kNoticeService, kNoticeInterface, "NotificationClosed", kNoticePath,
                                      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, Closed, nullptr, nullptr);
-    calls->connectionCall(connection, kNoticeService, kNoticePath, kNoticeInterface, "GetCapabilities", nullptr,
-                          G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, CapabilitiesKnown, nullptr);
+    busy = false;
+    SendWaiting();
 }
 
 void Connect()
@@ -262,10 +273,13 @@ void SendWaiting()
         return;
     if (connection == nullptr) {
         Connect();
-        return;
+    } else if (!capabilitiesKnown) {
+        busy = true;
+        calls->connectionCall(connection, kNoticeService, kNoticePath, kNoticeInterface, "GetCapabilities", nullptr,
+                              G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, CapabilitiesKnown, nullptr);
+    } else {
+        SendNow();
     }
-    haveWaiting = false;
-    Send(new Notice(std::exchange(waiting, Notice())));
 }
 
 Notice NoticeOf(HWND hwnd, LPCSTR summary, LPCSTR body)
