@@ -15,6 +15,11 @@
 // the minutes that the spring change removes run at the first pass after it,
 // and the minutes that began while the pass waited for one of its own
 // windows run when the wait ends, up to an hour back.
+//
+// The entries of the minutes that went by unwatched while the window was
+// minimized are named in a desktop notice instead.  The window was on the
+// screen when the watch went a minute or more of awake time without a
+// tick: minutes it then skipped were the user's choice and are not named.
 #include "watch/watch.h"
 
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "schedule/entry.h"
 #include "shell/app.h"
 #include "signal/signal.h"
+#include "watch/missed.h"
 
 // The clocks as a pass reads them.
 struct WatchClock {
@@ -38,11 +44,18 @@ struct WatchClock {
 constexpr int32_t RepeatGuardMinutes = 3 * 60;
 // How far back the minutes of a pass's own wait are caught up: an hour.
 constexpr long CatchUpSeconds = 60 * 60;
+// Awake this long without a tick, the window was on the screen: a tick
+// comes every 30 seconds at most while it is minimized.
+constexpr ULONGLONG UnwatchedAwake = 60ULL * 10000000;
+// Every entry falls due in any week, so a week back from a gap's end finds
+// the latest minute each entry missed.
+constexpr int32_t WeekMinutes = 7 * 1440;
 
 int32_t lastWatchMinute = -1;
 static struct WatchClock lastPassClock;            // the clocks as the last pass ended
 static int32_t newestRunMinute = -1;               // the latest local minute that has run
 static uint8_t minuteRun[RepeatGuardMinutes + 1];  // 1 when the minute, modulo the size, has run
+static ULONGLONG lastTickAwake;                    // the awake clock at the last tick while minimized
 
 BOOL FileExists(LPCSTR path)
 {
@@ -90,10 +103,20 @@ static BOOL NoteMinuteRun(int32_t minute)
     return TRUE;
 }
 
-static BOOL IsDue(const RegistEntry* entry, int16_t weekday, int16_t hour, int16_t minute)
+// TRUE when the local minute has run, as far back as the watch remembers.
+static BOOL MinuteHasRun(int32_t minute)
 {
-    return entry->title[0] != '\0' && (entry->day == DayEveryDay || entry->day == weekday) && entry->hour == hour &&
-           entry->minute == minute;
+    if (newestRunMinute < 0 || minute > newestRunMinute || minute < newestRunMinute - RepeatGuardMinutes)
+        return FALSE;
+    return minuteRun[minute % (RepeatGuardMinutes + 1)] != 0;
+}
+
+// Whether the entry is due in a local minute, counted as lastWatchMinute is.
+static BOOL IsDue(const RegistEntry* entry, int32_t minute)
+{
+    int16_t weekday = (int16_t)((minute / 1440 + 4) % 7);  // 1970-01-01 was a Thursday
+    return entry->title[0] != '\0' && (entry->day == DayEveryDay || entry->day == weekday) &&
+           entry->hour == minute / 60 % 24 && entry->minute == minute % 60;
 }
 
 void ReportMissingProgram(HWND owner, LPCSTR command)
@@ -125,16 +148,28 @@ static void RunMinute(HWND hwnd, int32_t minute)
 {
     if (!NoteMinuteRun(minute))
         return;
-    int16_t weekday = (int16_t)((minute / 1440 + 4) % 7);  // 1970-01-01 was a Thursday
-    int16_t hour = (int16_t)(minute / 60 % 24);
     for (int16_t slot = 0; slot < RegistSlotCount; ++slot) {
         const RegistEntry* entry = &RegistTable[slot];
-        if (!IsDue(entry, weekday, hour, (int16_t)(minute % 60)))
+        if (!IsDue(entry, minute))
             continue;
         if (entry->timeSignal != 0)
             RunSignalWindow(hInstance, hwnd, slot);
         else
             StartProgram(hwnd, entry);
+    }
+}
+
+// The local minutes after one and before another that have not run are
+// missed, and their entries noted for the notice, each with the latest
+// minute it missed.
+static void NoteMissedMinutes(int32_t after, int32_t before)
+{
+    for (int32_t minute = before - 1; minute > after && minute >= before - WeekMinutes; --minute) {
+        if (MinuteHasRun(minute))
+            continue;
+        for (int16_t slot = 0; slot < RegistSlotCount; ++slot)
+            if (IsDue(&RegistTable[slot], minute))
+                NoteMissedEntry(slot, minute);
     }
 }
 
@@ -183,6 +218,8 @@ static void RunMinutesOfTheWait(HWND hwnd, struct WatchClock* done)
             before = at;
         }
         RunMinute(hwnd, now.minute);
+        NoteMissedMinutes(done->minute, now.minute);
+        ReportMissedEntries(hwnd, now.minute);
         *done = now;
     }
 }
@@ -191,17 +228,27 @@ void WatchTick(HWND hwnd)
 {
     struct WatchClock now;
     ReadLocalTime(&now, time(NULL));
+    ULONGLONG tickAwake = lastTickAwake;
+    QueryUnbiasedInterruptTime(&lastTickAwake);
     if (now.minute == lastWatchMinute)
         return;
     ReadRunningClocks(&now);
     KillTimer(hwnd, WatchTimer);
-    if (lastWatchMinute == -1)
+    if (lastWatchMinute == -1) {
         newestRunMinute = -1;
-    else
+    } else {
         RunSkippedByDaylightSaving(hwnd, &lastPassClock, &now);
+        // Told before the minute's own entries run, whose windows may keep
+        // the pass waiting.
+        if (now.awake - tickAwake < UnwatchedAwake)
+            NoteMissedMinutes(lastPassClock.minute, now.minute);
+        ReportMissedEntries(hwnd, now.minute);
+    }
     RunMinute(hwnd, now.minute);
     RunMinutesOfTheWait(hwnd, &now);
     SetTimer(hwnd, WatchTimer, (UINT)(ProfileSettings.watchInterval * 1000), NULL);
     lastPassClock = now;
     lastWatchMinute = now.minute;
+    // The pass's own wait is no gap between ticks.
+    QueryUnbiasedInterruptTime(&lastTickAwake);
 }

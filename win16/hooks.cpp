@@ -10,6 +10,8 @@ win16test::ModalHandler modalHandler;
 bool shellRecording = false;
 bool shellLaunches = true;
 bool realTimers = true;
+bool noticeRecording = false;
+bool noticesShown = true;
 std::function<void()> idleHandler;
 bool runningClocksSet = false;
 uint64_t awakeClock = 0;
@@ -103,6 +105,32 @@ void SetShellLaunches(bool on)
 std::vector<win16test::ShellRequest>& ShellLog()
 {
     static std::vector<win16test::ShellRequest> log;
+    return log;
+}
+
+bool NoticeRecording()
+{
+    return noticeRecording;
+}
+
+void SetNoticeRecording(bool on)
+{
+    noticeRecording = on;
+}
+
+bool NoticesShown()
+{
+    return noticesShown;
+}
+
+void SetNoticesShown(bool on)
+{
+    noticesShown = on;
+}
+
+std::vector<win16test::Notice>& NoticeLog()
+{
+    static std::vector<win16test::Notice> log;
     return log;
 }
 

@@ -45,6 +45,13 @@ struct ShellRequest {
     int showCommand = 0;
 };
 
+// A desktop notice as the program asked for it.  Texts are CP932 as passed.
+struct Notice {
+    HWND hwnd = 0;
+    std::string summary;
+    std::string body;
+};
+
 }  // namespace win16test
 
 namespace win16::hooks {
@@ -72,6 +79,15 @@ void SetShellRecording(bool on);
 bool ShellLaunches();
 void SetShellLaunches(bool on);
 std::vector<win16test::ShellRequest>& ShellLog();
+
+// Desktop notices: every ShowNotice is recorded while a test records; a test
+// may also keep them from the desktop's notification service, and then each
+// one is closed at once.
+bool NoticeRecording();
+void SetNoticeRecording(bool on);
+bool NoticesShown();
+void SetNoticesShown(bool on);
+std::vector<win16test::Notice>& NoticeLog();
 
 // Timers: tests fire them by hand instead of waiting for the wall clock.
 bool RealTimers();

@@ -24,6 +24,7 @@
 //   shell.h     starting programs (shell.cpp) and launchers (launcher.cpp),
 //               dropped files (drop.cpp)
 //   commdlg.h   open-file and colour dialogs (commdlg.cpp)
+//   notify.h    desktop notices (notify.cpp)
 //   scrollbar.h scroll bar ranges and positions (controls/scrollbar.cpp)
 //   resource.h  dialog templates, menus and icons as data (resource.cpp)
 //
@@ -43,7 +44,8 @@
 //   shellwords.cpp   parameters split into arguments as a shell splits words
 //   showstate.cpp    a started program shown minimized on X11
 //   environment.cpp  the environment as the scheduler received it
-//   gio.cpp          GIO, loaded on first use, for desktop launchers
+//   gio.cpp          GIO, loaded on first use, for desktop launchers and
+//                    the notices' session bus
 //   hooks.cpp        the seams through which in-process tests answer what
 //                    the layer would show to a person
 //   testing/         the tests' support: clocks, hooks, answers, grabs
@@ -63,6 +65,7 @@
 #include "win16/gdi.h"
 #include "win16/shell.h"
 #include "win16/commdlg.h"
+#include "win16/notify.h"
 #include "win16/scrollbar.h"
 
 // The program's entry point, which the layer's main() calls once Qt is set

@@ -11,7 +11,8 @@
 // after it; and the minutes that began while a pass waited for its own
 // window run when the wait ends, up to an hour back.  Minutes that were not
 // watched (slept through, skipped by setting the clock, the window open)
-// stay skipped.
+// stay skipped; the entries of those that went by while the window was
+// minimized are named in one notice per gap.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -282,6 +283,7 @@ struct Jump {
     std::vector<Happening> happenings;
     std::vector<std::string> fired;          // in order: title@local time of firing
     std::vector<Happening> whileShown = {};  // what happens while a signal or message is up
+    std::vector<std::string> notices = {};   // the bodies of the notices of missed entries
 };
 
 // A Wednesday, and the Saturday before a Sunday, all in UTC.
@@ -307,6 +309,26 @@ Entry Missing(int16_t hour, int16_t minute)
     return {"missing", DayEveryDay, hour, minute, 0, "/no/such/program"};
 }
 
+// Twelve entries a minute apart from 08:01, and the lines of the notice that
+// names the ten latest of them.
+std::vector<Entry> Dozen()
+{
+    static const char* titles[] = {"08:01", "08:02", "08:03", "08:04", "08:05", "08:06",
+                                   "08:07", "08:08", "08:09", "08:10", "08:11", "08:12"};
+    std::vector<Entry> entries;
+    for (int16_t i = 0; i < 12; ++i)
+        entries.push_back(Every(titles[i], 8, (int16_t)(1 + i)));
+    return entries;
+}
+std::string TenLatestOfDozen()
+{
+    std::string lines;
+    for (int minute = 3; minute <= 12; ++minute)
+        lines += "08:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
+                 " 08:" + (minute < 10 ? "0" : "") + std::to_string(minute) + " (true)\n";
+    return lines + "ほか 2 件";
+}
+
 const Jump Jumps[] = {
     {"restored and minimized again an hour later runs that minute",
      "UTC",
@@ -319,7 +341,9 @@ const Jump Jumps[] = {
      Wed(10, 4, 55),
      {Every("10:05", 10, 5), Every("10:06", 10, 6), Every("11:05", 11, 5), Every("11:06", 11, 6)},
      {Watch(10), Set(3600), Watch(60)},
-     {"10:05@10:05", "11:05@11:05", "11:06@11:06"}},
+     {"10:05@10:05", "11:05@11:05", "11:06@11:06"},
+     {},
+     {"10:06 10:06 (true)"}},
     {"a whole hour back runs the minutes that have not run",
      "UTC",
      Wed(11, 4, 55),
@@ -343,7 +367,9 @@ const Jump Jumps[] = {
      Wed(10, 0, 55),
      {Every("10:01", 10, 1), Every("10:02", 10, 2), Every("10:30", 10, 30)},
      {Watch(10), Set(1740), Watch(0), Set(-1735), Watch(60)},
-     {"10:01@10:01", "10:30@10:30", "10:02@10:02"}},
+     {"10:01@10:01", "10:30@10:30", "10:02@10:02"},
+     {},
+     {"10:02 10:02 (true)"}},
     {"back within the same minute runs nothing again",
      "UTC",
      Wed(10, 5, 40),
@@ -359,7 +385,10 @@ const Jump Jumps[] = {
       {"sun 00:00", 0, 0, 0},
       {"sun 00:01", 0, 0, 1}},
      {Watch(0), Set(155), Watch(0)},
-     {"sun 00:01@00:01"}},
+     {"sun 00:01@00:01"},
+     {},
+     {"12/19 23:59 every 23:59 (true)\n12/19 23:59 sat 23:59 (true)\n00:00 every 00:00 (true)\n"
+      "00:00 sun 00:00 (true)"}},
     {"back across midnight repeats neither the evening nor midnight",
      "UTC",
      Sat(23, 59, 30),
@@ -387,7 +416,9 @@ const Jump Jumps[] = {
      Wed(7, 28, 55),
      {Every("07:29", 7, 29), Every("07:30", 7, 30), Every("07:45", 7, 45), Every("07:46", 7, 46)},
      {Watch(10), Sleep(957), Watch(65)},
-     {"07:29@07:29", "07:45@07:45", "07:46@07:46"}},
+     {"07:29@07:29", "07:45@07:45", "07:46@07:46"},
+     {},
+     {"07:30 07:30 (true)"}},
     // Sunday 2026-03-29: at 01:00 UTC the clocks go from 02:00 CET to 03:00
     // CEST.  Ticks every 5 seconds from 01:58 CET to 03:02 CEST.
     {"Berlin, spring: the skipped hour runs once at 03:00",
@@ -426,7 +457,9 @@ const Jump Jumps[] = {
      Utc(2026, 3, 29, 0, 54, 55),
      {Every("01:55", 1, 55), Every("02:30", 2, 30), Every("03:10", 3, 10)},
      {Watch(10), Sleep(900), Watch(10)},
-     {"01:55@01:55", "03:10@03:10"}},
+     {"01:55@01:55", "03:10@03:10"},
+     {},
+     {"02:30 02:30 (true)"}},
     {"a signal left open holds the pass: the minutes it held run when it closes",
      "UTC",
      Wed(7, 53, 55),
@@ -447,21 +480,79 @@ const Jump Jumps[] = {
      {Signal(23, 0), Every("23:30", 23, 30), Every("06:00", 6, 0), Every("06:01", 6, 1), Every("07:00", 7, 0)},
      {Watch(5)},
      {"signal@23:00", "06:01@07:00", "07:00@07:00"},
-     {Open(8 * 3600 + 10)}},
+     {Open(8 * 3600 + 10)},
+     {"12/16 23:30 23:30 (true)\n06:00 06:00 (true)"}},
     {"asleep while a signal is open: the minutes slept through stay skipped",
      "UTC",
      Wed(7, 53, 55),
      {Signal(7, 54), Every("07:55", 7, 55), Every("09:54", 9, 54), Every("09:55", 9, 55)},
      {Watch(5)},
      {"signal@07:54", "09:54@09:55", "09:55@09:55"},
-     {Sleep(2 * 3600), Open(70)}},
+     {Sleep(2 * 3600), Open(70)},
+     {"07:55 07:55 (true)"}},
     {"the clock set while a signal is open: the minutes it skipped stay skipped",
      "UTC",
      Wed(7, 53, 55),
      {Signal(7, 54), Every("07:55", 7, 55), Every("08:30", 8, 30), Every("08:54", 8, 54)},
      {Watch(5)},
      {"signal@07:54", "08:54@08:54"},
-     {Set(3600), Open(20)}},
+     {Set(3600), Open(20)},
+     {"07:55 07:55 (true)\n08:30 08:30 (true)"}},
+    // What the notice of missed entries names.
+    {"a clock set forward over no due entry names nothing",
+     "UTC",
+     Wed(7, 29, 50),
+     {Every("07:20", 7, 20), Every("07:45", 7, 45)},
+     {Watch(10), Set(600), Watch(10)},
+     {}},
+    {"a clock set forward over a signal and a program names both, with their times",
+     "UTC",
+     Wed(7, 29, 52),
+     {{"会議の時間", DayEveryDay, 7, 40, 1},
+      {"バックアップ", DayEveryDay, 7, 45, 0, "/usr/local/bin/backup.sh"},
+      Every("07:50", 7, 50)},
+     {Watch(5), Set(1200), Watch(10)},
+     {"07:50@07:50"},
+     {},
+     {"07:40 会議の時間 (時報)\n07:45 バックアップ (backup.sh)"}},
+    {"more than ten missed: the ten latest, and a count of the rest",
+     "UTC",
+     Wed(7, 59, 55),
+     Dozen(),
+     {Watch(0), Set(20 * 60), Watch(0)},
+     {},
+     {},
+     {TenLatestOfDozen()}},
+    {"asleep for days: each entry once, with the last minute it missed",
+     "UTC",
+     Wed(7, 29, 55),
+     {Every("every 07:40", 7, 40), Every("every 23:00", 23, 0), {"thu 12:00", 4, 12, 0}, {"mon 09:00", 1, 9, 0}},
+     {Watch(0), Sleep(3 * 86400 + 3600), Watch(0)},
+     {},
+     {},
+     {"12/17 12:00 thu 12:00 (true)\n12/18 23:00 every 23:00 (true)\n07:40 every 07:40 (true)"}},
+    {"a clock set forward by ten years names each entry once",
+     "UTC",
+     Wed(7, 29, 55),
+     {Every("every 07:00", 7, 0), Every("every 23:00", 23, 0)},
+     {Watch(0), Set(Utc(2036, 12, 17, 7, 30, 5) - Wed(7, 29, 55)), Watch(0)},
+     {},
+     {},
+     {"12/16 23:00 every 23:00 (true)\n07:00 every 07:00 (true)"}},
+    {"two gaps, two notices",
+     "UTC",
+     Wed(7, 29, 55),
+     {Every("07:31", 7, 31), Every("07:40", 7, 40)},
+     {Watch(0), Set(150), Watch(0), Sleep(600), Watch(0)},
+     {},
+     {},
+     {"07:31 07:31 (true)", "07:40 07:40 (true)"}},
+    {"the window on the screen while the clock is set forward: nothing named",
+     "UTC",
+     Wed(7, 29, 55),
+     {Every("07:40", 7, 40)},
+     {Watch(0), Open(90), Set(1200), Watch(0)},
+     {}},
 };
 
 void Happen(const Happening& h, const std::function<void()>& tick)
@@ -491,6 +582,7 @@ TEST_F(Clock, JumpsFireEveryDueMinuteOnce)
         UseTimeZone(j.zone);
         Fill(j.entries);
         lastWatchMinute = -1;
+        win16test::ClearNoticeLog();
         std::vector<std::string> fired;
         auto noteStarted = [&] {
             for (const std::string& title : NewlyStarted())
@@ -513,6 +605,14 @@ TEST_F(Clock, JumpsFireEveryDueMinuteOnce)
                 noteStarted();
             });
         EXPECT_EQ(fired, j.fired);
+        std::vector<std::string> notices;
+        for (const win16test::Notice& n : win16test::NoticeLog()) {
+            EXPECT_EQ(n.summary, "実行されなかった予定");
+            EXPECT_EQ(n.hwnd, hwnd);
+            notices.push_back(n.body);
+        }
+        EXPECT_EQ(notices, j.notices);
+        win16test::ClearNoticeLog();
     }
 }
 

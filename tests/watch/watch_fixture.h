@@ -3,7 +3,7 @@
 // What every test of the watch pass starts from: a window of its own whose
 // watch timer runs as the main window's does, the test's table emptied, the
 // settings the program starts with, no pass run yet, the local time in UTC,
-// and the shell's and the modal loops' logs empty.  The shell records what
+// and the logs of the shell, the modal loops and the notices empty.  The shell records what
 // it is asked to start, and starts it only for a fixture made to launch.
 #pragma once
 
@@ -44,6 +44,7 @@ protected:
         win16test::SetShellLaunches(launches);
         win16test::ClearShellLog();
         win16test::ClearModalLog();
+        win16test::ClearNoticeLog();
         SetTimer(hwnd, WatchTimer, 5000, nullptr);
     }
 

@@ -28,6 +28,7 @@
 #include "win16/hooks_impl.h"
 #include "win16/shell.h"
 
+#include "../captured_errors.h"
 #include "../processes.h"
 
 namespace shelltest {
@@ -240,32 +241,11 @@ private:
     bool had_ = false;
 };
 
-// What is written to standard error while the object lives, caught in a file.
-class CapturedErrors {
+// What is written to standard error while the object lives, line by line.
+class CapturedErrors : public testsupport::CapturedErrors {
 public:
-    explicit CapturedErrors(const fs::path& file)
-        : file_(file)
-    {
-        fflush(stderr);
-        saved_ = dup(2);
-        int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~CapturedErrors()
-    {
-        fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-    }
-    CapturedErrors(const CapturedErrors&) = delete;
-    CapturedErrors& operator=(const CapturedErrors&) = delete;
-
-    std::vector<std::string> Lines() const { return shelltest::Lines(ReadFile(file_)); }
-
-private:
-    fs::path file_;
-    int saved_ = -1;
+    using testsupport::CapturedErrors::CapturedErrors;
+    std::vector<std::string> Lines() const { return shelltest::Lines(Text()); }
 };
 
 }  // namespace shelltest

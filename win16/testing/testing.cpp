@@ -66,6 +66,8 @@ void InitForTests(int* argc, char** argv)
     win16::InitApplication(argc, argv);
     win16::hooks::SetRealTimers(false);
     win16::hooks::SetShellRecording(true);
+    win16::hooks::SetNoticeRecording(true);
+    win16::hooks::SetNoticesShown(false);
     ResetModalHandler();
 }
 
@@ -117,6 +119,21 @@ void ClearShellLog()
 void SetShellLaunches(bool on)
 {
     win16::hooks::SetShellLaunches(on);
+}
+
+const std::vector<Notice>& NoticeLog()
+{
+    return win16::hooks::NoticeLog();
+}
+
+void ClearNoticeLog()
+{
+    win16::hooks::NoticeLog().clear();
+}
+
+void SetNoticesShown(bool on)
+{
+    win16::hooks::SetNoticesShown(on);
 }
 
 bool FireTimer(HWND hwnd, UINT id)

@@ -59,6 +59,13 @@ void ClearShellLog();
 // While off, ShellExecute records the request and starts nothing.
 void SetShellLaunches(bool on);
 
+// ---- desktop notices ----
+const std::vector<Notice>& NoticeLog();
+void ClearNoticeLog();
+// While off, as from the start, ShowNotice records the notice and shows
+// nothing; on, it goes to the session bus as in a normal run.
+void SetNoticesShown(bool on);
+
 // ---- windows of the test's own ----
 // A visible top-level window of a class of the test's own (registered on
 // first use), with its first paint done: the parent of controls under test,
