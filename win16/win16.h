@@ -36,6 +36,7 @@
 //   controls/        the predefined controls, one file each, with their
 //                    shared parts in control.cpp
 //   app.cpp          Qt's application object, the instance handles
+//   module.cpp       the module's own path
 //   main.cpp         main(): options, the display, then WinMain
 //   userstore.cpp    the user's own copies of the files of a program folder
 //                    that is not the user's to write
