@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/desktop_impl.h"
 #include "win16/environment_impl.h"
 #include "win16/hooks_impl.h"
 #include "win16/launcher_impl.h"
@@ -359,7 +360,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
         result = Start(opener, {"xdg-open", absolute}, dir, made);
     }
     if (result > 32 && IsMinimized(showCommand))
-        win16::showstate::IconifyFirstWindow(made);
+        win16::desktop::Current().startedMinimized(made);
     return result;
 }
 

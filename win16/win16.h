@@ -37,6 +37,8 @@
 //                    shared parts in control.cpp
 //   app.cpp          Qt's application object, the instance handles
 //   module.cpp       the module's own path
+//   desktop_impl.h   the desktop's part behind one interface: the core's
+//                    side in policy.cpp, the desktop's in desktop.cpp
 //   main.cpp         main(): options, the display, then WinMain
 //   userstore.cpp    the user's own copies of the files of a program folder
 //                    that is not the user's to write
