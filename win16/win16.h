@@ -22,7 +22,8 @@
 //               (msgbox.cpp)
 //   gdi.h       device contexts, brushes, pens (gdi.cpp), text (gdi_text.cpp)
 //   shell.h     starting programs (shell.cpp) and launchers (launcher.cpp),
-//               dropped files (drop.cpp)
+//               with the start process they share (spawn.cpp); dropped
+//               files (drop.cpp)
 //   commdlg.h   open-file and colour dialogs (commdlg.cpp)
 //   scrollbar.h scroll bar ranges and positions (controls/scrollbar.cpp)
 //   resource.h  dialog templates, menus and icons as data (resource.cpp)
