@@ -11,6 +11,7 @@
 
 #include "win16/accessible_impl.h"
 #include "win16/clock.h"
+#include "win16/desktop_impl.h"
 #include "win16/gdi_impl.h"
 
 namespace win16 {
@@ -36,6 +37,7 @@ void InitApplication(int* argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app->installTranslator(&qtTexts);
     app->setQuitOnLastWindowClosed(false);
+    desktop::Use(desktop::OfTheDesktop());
     InstallAccessibility();
     WatchClockChanges();
 }

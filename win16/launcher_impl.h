@@ -2,9 +2,9 @@
 
 // What ShellExecute's two ways of starting share: a program started by its
 // own process (shell.cpp) and a launcher, a desktop entry, started by GIO
-// (launcher.cpp).  Both refuse with the platform's result codes, say why
-// in the session log, and hear from the process that becomes the program
-// through a pipe.  Layer-internal.
+// (launcher.cpp), with what they share in spawn.cpp.  Both refuse with the
+// platform's result codes, say why in the session log, and hear from the
+// process that becomes the program through a pipe.  Layer-internal.
 #pragma once
 
 #include <signal.h>
@@ -34,8 +34,10 @@ struct Report {
     int value;  // the process id for Made, else the errno
 };
 
-// Returns code, and keeps why for the line that ShellExecute writes.
+// Returns code, and keeps why for the line that ShellExecute writes, which
+// Failure gives back.
 HINSTANCE Refuse(HINSTANCE code, const std::string& why);
+const std::string& Failure();
 // The program runs in its start directory, so a relative path must be made
 // absolute here, against the current directory it was found in.
 std::string Absolute(const std::string& path);
@@ -46,10 +48,11 @@ int DescriptorLimit();
 HINSTANCE ReadReports(int fd, win16::showstate::Started& made);
 
 // In the process that becomes the program, after fork: only
-// async-signal-safe calls.  Fail reports the step with errno and ends the
-// process; CloseOnExecAbove2 marks every descriptor above the standard
-// three close-on-exec; ResetSignals gives the program the default signal
-// dispositions and an empty mask.
+// async-signal-safe calls.  Tell reports a step and its value; Fail reports
+// the step with errno and ends the process; CloseOnExecAbove2 marks every
+// descriptor above the standard three close-on-exec; ResetSignals gives
+// the program the default signal dispositions and an empty mask.
+void Tell(int reportFd, Step step, int value);
 [[noreturn]] void Fail(int reportFd, Step step);
 void CloseOnExecAbove2(int fdLimit);
 void ResetSignals(const sigset_t& empty);

@@ -21,7 +21,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,142 +33,13 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/desktop_impl.h"
 #include "win16/environment_impl.h"
 #include "win16/hooks_impl.h"
 #include "win16/launcher_impl.h"
 #include "win16/search_impl.h"
 #include "win16/shellwords_impl.h"
 #include "win16/showstate_impl.h"
-
-namespace win16::shell {
-
-// Why the start under way failed, for the line in the session log.
-static std::string failure;
-
-HINSTANCE Refuse(HINSTANCE code, const std::string& why)
-{
-    failure = why;
-    return code;
-}
-
-std::string Absolute(const std::string& path)
-{
-    if (path[0] == '/')
-        return path;
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr)
-        return path;
-    std::string absolute = std::string(cwd) + "/" + path;
-    free(cwd);
-    return absolute;
-}
-
-static std::string ReportReason(const Report& report)
-{
-    std::string why = strerror(report.value);
-    switch (report.step) {
-    case Step::Made: break;
-    case Step::Fork: return "no process could be made: " + why;
-    case Step::Directory: return "the start directory cannot be entered: " + why;
-    case Step::Input: return "/dev/null cannot be opened: " + why;
-    case Step::Exec:
-        if (report.value == ENOEXEC)
-            return "the system cannot execute it (a script must begin with #! and its interpreter)";
-        if (report.value == ENOENT)
-            return "its interpreter or a library it needs is missing";
-        return "it cannot be executed: " + why;
-    }
-    return why;
-}
-
-static HINSTANCE FromReport(const Report& report)
-{
-    failure = ReportReason(report);
-    int e = report.value;
-    if (e == ENOMEM || e == EAGAIN || e == EMFILE || e == ENFILE || e == E2BIG)
-        return outOfMemory;
-    if (e == EACCES || e == EPERM || e == ETXTBSY)
-        return accessDenied;
-    switch (report.step) {
-    case Step::Made:
-    case Step::Fork: return outOfMemory;
-    case Step::Directory: return pathNotFound;
-    case Step::Input: return accessDenied;
-    case Step::Exec: return e == ENOEXEC ? badFormat : fileNotFound;
-    }
-    return fileNotFound;
-}
-
-// ---- the start process: after fork, only async-signal-safe calls ----
-
-static void Tell(int reportFd, Step step, int value)
-{
-    Report report = {step, value};
-    ssize_t written = write(reportFd, &report, sizeof report);
-    (void)written;
-}
-
-[[noreturn]] void Fail(int reportFd, Step step)
-{
-    Tell(reportFd, step, errno);
-    _exit(127);
-}
-
-// Nothing of ours may stay open in the program: every descriptor above the
-// standard three closes on exec (the report pipe already does).
-void CloseOnExecAbove2(int fdLimit)
-{
-    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-    for (int fd = 3; fd < fdLimit; ++fd)
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-// Ignored signals and the signal mask survive exec; the program gets the
-// defaults, as if a login shell had started it.
-void ResetSignals(const sigset_t& empty)
-{
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
-            struct sigaction dfl = {};
-            dfl.sa_handler = SIG_DFL;
-            sigaction(sig, &dfl, nullptr);
-        }
-    }
-    sigprocmask(SIG_SETMASK, &empty, nullptr);
-}
-
-// ---- back in the scheduler ----
-
-int DescriptorLimit()
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
-        return 65536;
-    return (int)limit.rlim_cur;
-}
-
-HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
-{
-    HINSTANCE result = started;
-    Report report;
-    for (;;) {
-        ssize_t got = read(fd, &report, sizeof report);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != (ssize_t)sizeof report)
-            break;
-        if (report.step == Step::Made)
-            made.processes.push_back(report.value);
-        else if (result == started)
-            result = FromReport(report);
-    }
-    close(fd);
-    return result;
-}
-
-}  // namespace win16::shell
 
 namespace {
 
@@ -336,10 +206,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     std::string absolute = Absolute(found);
     if (stat(absolute.c_str(), &st) != 0) {
         int error = errno;
-        failure = strerror(error);
-        if (error == EACCES)
-            return accessDenied;
-        return error == ENOTDIR ? pathNotFound : fileNotFound;
+        return Refuse(error == EACCES ? accessDenied : error == ENOTDIR ? pathNotFound : fileNotFound, strerror(error));
     }
 
     win16::showstate::Started made;
@@ -359,7 +226,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
         result = Start(opener, {"xdg-open", absolute}, dir, made);
     }
     if (result > 32 && IsMinimized(showCommand))
-        win16::showstate::IconifyFirstWindow(made);
+        win16::desktop::Current().startedMinimized(made);
     return result;
 }
 
@@ -371,10 +238,10 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR paramet
         Record(owner, operation, file, parameters, directory, showCommand);
     if (!win16::hooks::ShellLaunches())
         return started;
-    failure.clear();
+    Refuse(0, "");
     HINSTANCE result = Execute(operation, file, parameters, directory, showCommand);
     if (result <= 32)
         fprintf(stderr, "%s: could not start %s: %s\n", program_invocation_short_name,
-                Quoted(win16::Cp932ToUtf8(file ? file : "")).c_str(), failure.c_str());
+                Quoted(win16::Cp932ToUtf8(file ? file : "")).c_str(), Failure().c_str());
     return result;
 }

@@ -21,6 +21,7 @@
 
 #include "win16/dialog.h"
 #include "win16/codec.h"
+#include "win16/desktop_impl.h"
 #include "win16/dialog_impl.h"
 #include "win16/gdi.h"
 #include "win16/gdi_impl.h"
@@ -29,9 +30,7 @@
 #include "win16/menu_impl.h"
 #include "win16/message.h"
 #include "win16/paint_impl.h"
-#include "win16/shell_impl.h"
 #include "win16/surface_impl.h"
-#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 #include "win16/winpos_impl.h"
@@ -77,7 +76,7 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             if (WindowRecord* w = Wnd(hwnd_)) {
                 bool minimized = isMinimized();
-                if (StandsIn(w)) {
+                if (desktop::Current().standsIn(w)) {
                     // While the layer stands in for the icon, what the
                     // manager makes of the window does not change that it
                     // is one.
@@ -116,7 +115,7 @@ protected:
     bool eventFilter(QObject* target, QEvent* e) override
     {
         if (target == watched_ && e->type() == QEvent::Expose && watched_->isExposed())
-            FitDesktopFrame(hwnd_);
+            desktop::Current().fitFrame(hwnd_);
         return false;
     }
 
@@ -186,9 +185,9 @@ protected:
 
     // Files dropped from a file manager: the window hears of them as
     // WM_DROPFILES with a drop handle, if it asked for drops.
-    void dragEnterEvent(QDragEnterEvent* e) override { shell::EnterDrag(e); }
+    void dragEnterEvent(QDragEnterEvent* e) override { desktop::Current().enterDrag(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
-    void dropEvent(QDropEvent* e) override { shell::DeliverDrop(hwnd_, e); }
+    void dropEvent(QDropEvent* e) override { desktop::Current().deliverDrop(hwnd_, e); }
 
     void mousePressEvent(QMouseEvent* e) override { PostMouseButton(hwnd_, e, false); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { PostMouseButton(hwnd_, e, true); }

@@ -22,7 +22,8 @@
 //               (msgbox.cpp)
 //   gdi.h       device contexts, brushes, pens (gdi.cpp), text (gdi_text.cpp)
 //   shell.h     starting programs (shell.cpp) and launchers (launcher.cpp),
-//               dropped files (drop.cpp)
+//               with the start process they share (spawn.cpp); dropped
+//               files (drop.cpp)
 //   commdlg.h   open-file and colour dialogs (commdlg.cpp)
 //   notify.h    desktop notices (notify.cpp)
 //   scrollbar.h scroll bar ranges and positions (controls/scrollbar.cpp)
@@ -37,6 +38,9 @@
 //   controls/        the predefined controls, one file each, with their
 //                    shared parts in control.cpp
 //   app.cpp          Qt's application object, the instance handles
+//   module.cpp       the module's own path
+//   desktop_impl.h   the desktop's part behind one interface: the core's
+//                    side in policy.cpp, the desktop's in desktop.cpp
 //   main.cpp         main(): options, the display, then WinMain
 //   userstore.cpp    the user's own copies of the files of a program folder
 //                    that is not the user's to write

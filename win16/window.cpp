@@ -15,12 +15,12 @@
 #include "win16/codec.h"
 #include "win16/controls/control_impl.h"
 #include "win16/dialog_impl.h"
+#include "win16/desktop_impl.h"
 #include "win16/dialog.h"
 #include "win16/gdi.h"
 #include "win16/gdi_impl.h"
 #include "win16/handles_impl.h"
 #include "win16/input_impl.h"
-#include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
 #include "win16/paint_impl.h"
@@ -286,7 +286,7 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName)
             continue;
         return h;
     }
-    return FindRemoteWindow(className, windowName);
+    return desktop::Current().findOtherWindow(className, windowName);
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

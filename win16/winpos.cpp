@@ -13,11 +13,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "win16/desktop_impl.h"
 #include "win16/hooks_impl.h"
-#include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/paint_impl.h"
-#include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 #include "win16/winpos_impl.h"
@@ -174,7 +173,7 @@ using namespace win16;
 
 BOOL ShowWindow(HWND hwnd, int showCommand)
 {
-    if (ActivateRemote(hwnd))
+    if (desktop::Current().activateOtherWindow(hwnd))
         return TRUE;
     WindowRecord* w = Wnd(hwnd);
     if (w == nullptr || !w->frame)
@@ -185,7 +184,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     QWidget* f = w->frame;
     switch (showCommand) {
     case SW_HIDE:
-        EndStandIn(w);
+        desktop::Current().endStandIn(w);
         f->hide();
         w->visible = false;
         break;
@@ -193,7 +192,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
         if (IsTopLevel(w)) {
-            MinimizeTopLevel(w);
+            desktop::Current().minimize(w);
         } else {
             f->show();
         }
@@ -202,7 +201,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     case SW_SHOWNORMAL:
     case SW_RESTORE:
         if (IsTopLevel(w)) {
-            EndStandIn(w);
+            desktop::Current().endStandIn(w);
             f->showNormal();
         } else {
             f->show();
@@ -214,7 +213,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     default:  // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE, SW_SHOWMAXIMIZED
         // A window that the tray icon stands for stays an icon, as a
         // minimized window does.
-        if (!StandsIn(w))
+        if (!desktop::Current().standsIn(w))
             f->show();
         w->visible = true;
         activate = showCommand == SW_SHOW || showCommand == SW_SHOWMAXIMIZED;
@@ -311,7 +310,7 @@ HWND GetFocus()
 HWND SetActiveWindow(HWND hwnd)
 {
     HWND previous = activeHwnd;
-    if (ActivateRemote(hwnd))
+    if (desktop::Current().activateOtherWindow(hwnd))
         return previous;
     WindowRecord* w = Wnd(TopLevelOf(hwnd));
     if (w)
