@@ -8,6 +8,9 @@
 // The file starts with these eight bytes: "PROFILE" and its 0 byte.
 static const char Magic[8] = "PROFILE";
 
+// The whole file: the magic, the table and the settings.
+static const DWORD ProfileFileBytes = sizeof Magic + RegistTableBytes + sizeof(SettingsRecord);
+
 // The extension of the profile file.
 static const char ProfileExtension[] = "PFB";
 
@@ -110,7 +113,7 @@ void LoadProfile()
 {
     char path[ProfilePathSize];
     MakeProfilePath(hInstance, path, ProfileExtension);
-    RemoveStaleReplacements(path);
+    RemoveStaleReplacements(path, Magic, sizeof Magic, ProfileFileBytes);
 
     // Only a file that is not there means that there is no profile yet.
     OFSTRUCT info;

@@ -58,11 +58,16 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // GetLastError then says ERROR_WRITE_FAULT when the folder could not be
 // flushed (so the rename may not have reached the disk), 0 otherwise.
 // RemoveStaleReplacements removes the replacements of target that saves cut
-// short left behind: regular files of this user under the replacements'
-// names, and under the name "<name>.new" that saves used before.
+// short left behind, and only what is provably one: a regular file of this
+// user under a replacement's name (or, beside a name that is not a link,
+// the name "<name>.new" that saves used before), at most fileBytes long and
+// beginning with the headBytes of head that every such file begins with.
+// It does so only in the process that holds target's rule of one instance
+// (a process that took none takes it here, when no other holds it), so a
+// later start never takes a running instance's save in progress.
 HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size);
 BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags);
-void RemoveStaleReplacements(LPCSTR target);
+void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD fileBytes);
 // The error code of the last file call that failed, or 0.
 DWORD GetLastError();
 

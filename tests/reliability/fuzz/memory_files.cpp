@@ -212,7 +212,7 @@ BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags)
     return TRUE;
 }
 
-void RemoveStaleReplacements(LPCSTR target)
+void RemoveStaleReplacements(LPCSTR target, LPCVOID, UINT, DWORD)
 {
     std::string prefix = std::string(target) + ".new";
     for (auto it = files.begin(); it != files.end();) {
