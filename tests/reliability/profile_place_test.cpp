@@ -423,6 +423,43 @@ TEST_F(ProfilePlace, LookAlikesBesideALinkedProfilesTargetSurvive)
     EXPECT_EQ(FileBytes(target), profile);
 }
 
+// A later start, while the running one saves on a slow disk (its flush
+// held), must leave that save's new file alone: it is no leftover.
+TEST_F(ProfilePlace, ALaterStartLeavesASaveInProgressWhole)
+{
+    fs::path gate = base_.Path() / "gate";
+    Child::Options slow = SaverOptions(base_.Path(), true);
+    slow.environment.push_back("LD_PRELOAD=" + std::string(SLOW_FLUSH));
+    slow.environment.push_back("SLOW_FLUSH_GATE=" + gate.string());
+    Child first(saver_, {"script"}, slow);
+    ASSERT_EQ(first.Line(), "ready");
+    first.Send("title first");
+    ASSERT_EQ(first.Line(), "ok");
+    first.Send("save");
+    // The save has written its new file whole and waits for the disk.
+    fs::path pending;
+    long long deadline = NowMs() + 20000;
+    while (pending.empty() && NowMs() < deadline) {
+        for (const std::string& name : Names(app_))
+            if (name.starts_with(ProfileName + ".new-") && fs::file_size(app_ / name) == 13348)
+                pending = app_ / name;
+        if (pending.empty())
+            usleep(5 * 1000);
+    }
+    ASSERT_FALSE(pending.empty()) << "the save never wrote its new file";
+
+    std::unique_ptr<Child> later = Start();
+    ASSERT_EQ(later->Line(), "ready");
+    later->Send("quit");
+    ASSERT_TRUE(later->EndsWithin(20000));
+    EXPECT_TRUE(Exists(pending)) << "the later start took the running save's file";
+
+    std::ofstream(gate) << "go";
+    EXPECT_EQ(first.Line(), "done");
+    EXPECT_EQ(Slot0Title(FileBytes(profile_)), "first");
+    EXPECT_EQ(Names(app_), (std::vector<std::string>{"profile_saver", ProfileName}));
+}
+
 // ---- the replaced file keeps its mode and owner; a new one is private ----
 
 struct Kept {
