@@ -232,8 +232,10 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
         ssize_t r = write(file, (const char*)buffer + done, bytes - done);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0)
+        if (r < 0) {
+            win16::SetLastFileError(errno);
             return (UINT)HFILE_ERROR;
+        }
         done += (size_t)r;
     }
     return (UINT)done;
@@ -241,12 +243,18 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
 
 HFILE _lclose(HFILE file)
 {
-    return close(file) == 0 ? 0 : HFILE_ERROR;
+    if (close(file) == 0)
+        return 0;
+    win16::SetLastFileError(errno);
+    return HFILE_ERROR;
 }
 
 HFILE _lcommit(HFILE file)
 {
-    return fsync(file) == 0 ? 0 : HFILE_ERROR;
+    if (fsync(file) == 0)
+        return 0;
+    win16::SetLastFileError(errno);
+    return HFILE_ERROR;
 }
 
 BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)

@@ -21,7 +21,9 @@ bool FinalFilePath(const std::string& path, std::string& final);
 // The folder a native path lies in, and flushing it to the disk.
 std::string FolderOfPath(const std::string& path);
 bool FlushFolderOf(const std::string& path);
-// The error code (ERROR_...) for an errno value.
+// The error code (ERROR_...) for an errno value, and keeping it as the one
+// GetLastError tells.
 UINT FileErrorCode(int error);
+void SetLastFileError(int error);
 
 }  // namespace win16

@@ -19,6 +19,7 @@
 #include "win16/codec.h"
 #include "win16/hooks_impl.h"
 #include "win16/instance_impl.h"
+#include "win16/app_impl.h"
 #include "win16/kernel.h"
 #include "win16/kernel_impl.h"
 
@@ -109,6 +110,11 @@ void TakeOverIdentity(int fd, const struct stat& old)
 
 namespace win16 {
 
+void SetLastFileError(int error)
+{
+    lastError = FileErrorCode(error);
+}
+
 bool FinalFilePath(const std::string& path, std::string& final)
 {
     return FinalFile(path, final);
@@ -122,7 +128,8 @@ HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
         replacement[0] = '\0';
     std::string native, final;
     if (!win16::PlacedFilePath(target, win16::userstore::Use::Write, native))
-        return NoFile(ERROR_PATH_NOT_FOUND);
+        return NoFile(win16::userstore::Homeless(win16::ModulePath()) ? ERROR_ENVVAR_NOT_FOUND
+                                                                      : win16::FileErrorCode(errno));
     if (!FinalFile(native, final))
         return NoFile(win16::FileErrorCode(errno));
     struct stat old;
@@ -243,4 +250,22 @@ void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD 
 DWORD GetLastError()
 {
     return lastError;
+}
+
+int GetPlacedFileName(LPCSTR path, LPSTR buffer, int size)
+{
+    std::string native, final, cp932;
+    if (size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    if (win16::PlacedFilePath(path, win16::userstore::Use::Write, native) && win16::FinalFilePath(native, final)) {
+        if (!win16::Utf8ToCp932(win16::userstore::Shown(final), cp932))
+            return 0;
+    } else if (path != nullptr) {
+        cp932 = path;
+    }
+    if ((int)cp932.size() >= size)
+        return 0;
+    memcpy(buffer, cp932.c_str(), cp932.size() + 1);
+    return (int)cp932.size();
 }

@@ -149,13 +149,16 @@ int OpenPrivateFolder(const Store& s, bool make)
         }
         if (last)
             return fd;
-        if (make)
-            mkdirat(fd, steps[i].c_str(), 0700);
+        int made = make && mkdirat(fd, steps[i].c_str(), 0700) != 0 && errno != EEXIST ? errno : 0;
         int next = openat(fd, steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int error = errno;
+        int error = next < 0 && errno == ENOENT && made != 0 ? made : errno;
+        // A link in a folder's place is refused as a folder not to be
+        // trusted, not as a file in the way.
+        if (next < 0 && fstatat(fd, steps[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            error = EACCES;
         close(fd);
         fd = next;
-        errno = error == ELOOP ? EACCES : error;
+        errno = error;
     }
     return -1;
 }
@@ -257,6 +260,19 @@ bool Place(const std::string& module, Use use, std::string& path)
     if (!moved.empty())
         path = moved;
     return true;
+}
+
+std::string Shown(const std::string& path)
+{
+    if (store.mineFd < 0)
+        return path;
+    std::string prefix = InPrivateFolder(store, "");
+    return path.compare(0, prefix.size(), prefix) == 0 ? store.mine + "/" + path.substr(prefix.size()) : path;
+}
+
+bool Homeless(const std::string& module)
+{
+    return StoreOf(module).mine.empty();
 }
 
 bool TakeNotice(std::string& folder)

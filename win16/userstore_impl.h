@@ -49,6 +49,13 @@ enum class Use {
 // another user's, writable by others).
 bool Place(const std::string& module, Use use, std::string& path);
 
+// A placed path as the user knows it: the private folder by its path, not
+// by the open folder the file services reach it through.
+std::string Shown(const std::string& path);
+// Whether the user has no private folder at all: neither an absolute
+// XDG_DATA_HOME nor HOME.
+bool Homeless(const std::string& module);
+
 // True once, with folder set to the private folder, after a file has been
 // found there that saves sent there while the executable's folder refused
 // them: the user is to be told where the file now lives.

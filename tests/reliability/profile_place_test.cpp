@@ -287,7 +287,9 @@ TEST_F(ProfilePlace, SaveFailsWhereTheNewFileCannotBeMadeBesideTheTarget)
     ASSERT_EQ(saver->Line(), "ready");
     saver->Send("show");
     EXPECT_EQ(saver->Line(), "title gen 6 slot 0");
-    EXPECT_EQ(SaveTitle(*saver, "blocked"), "box 0035 設定ファイルがオープン出来ません");
+    EXPECT_EQ(BoxText(*saver, SaveTitle(*saver, "blocked"), 2),
+              "box 0035 設定ファイルがオープン出来ません\n" + profile_.string() +
+                  "\n原因: 書き込みが許可されていないか、読み取り専用です");
     saver->Send("cancel");
     EXPECT_EQ(saver->Line(), "done");
     saver.reset();

@@ -20,6 +20,9 @@ namespace reliability {
 namespace {
 
 const std::string SaveFailedBox = "box 0035 設定ファイルがオープン出来ません";
+const std::string NoRetryBox = "box 0030 設定ファイルがオープン出来ません";
+const char NoPlace[] = "保存できる場所がありません(HOME も XDG_DATA_HOME も使えません)";
+const char Refused[] = "書き込みが許可されていないか、読み取り専用です";
 const std::string DefaultTitle = "既定の予定";
 const std::string PlantedTitle = "他人の予定";
 const std::string MyTitle = "私の予定";
@@ -37,6 +40,7 @@ struct StoreCase {
     bool defaultBeside;  // an administrator's default profile beside the executable
     Store store;
     Where savedTo;
+    const char* reason = "";  // that the failed save's box tells
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out)
@@ -236,7 +240,11 @@ TEST_P(UserStoreCases, TheProfileIsReadAndSavedWhereTheUserMayKeepIt)
     EXPECT_EQ(Ask("exists " + (app_ / "no_such_program").string()), "no");
     ASSERT_EQ(Ask("title " + MyTitle), "ok");
     if (c.savedTo == Where::Nowhere) {
-        EXPECT_EQ(Ask("save"), SaveFailedBox);
+        // The box names the file and why; with no place at all to keep it,
+        // it offers no retry that could never help.
+        std::string box = BoxText(*saver_, Ask("save"), 2);
+        bool homeless = std::string(c.reason) == NoPlace;
+        EXPECT_EQ(box, (homeless ? NoRetryBox : SaveFailedBox) + "\n" + beside_.string() + "\n原因: " + c.reason);
         EXPECT_EQ(Ask("cancel"), "done");
         EXPECT_EQ(Ask("show"), "title " + MyTitle) << "the change is lost from memory";
     } else {
@@ -282,11 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"DefaultBesideReadUntilTheFirstSave", false, DataHome::Set, true, true, Store::Missing,
                   Where::DataHome},
         StoreCase{"HomeUnsetDataHomeSet", false, DataHome::Set, false, false, Store::Missing, Where::DataHome},
-        StoreCase{"NeitherHomeNorDataHome", false, DataHome::Unset, false, true, Store::Missing, Where::Nowhere},
-        StoreCase{"StoreCannotBeMade", false, DataHome::AFile, true, true, Store::Missing, Where::Nowhere},
-        StoreCase{"StoreIsALink", false, DataHome::Set, true, true, Store::Symlink, Where::Nowhere},
-        StoreCase{"StoreOfAnotherUser", false, DataHome::Set, true, true, Store::OtherOwner, Where::Nowhere},
-        StoreCase{"StoreWritableByTheGroup", false, DataHome::Set, true, false, Store::GroupWritable, Where::Nowhere}),
+        StoreCase{"NeitherHomeNorDataHome", false, DataHome::Unset, false, true, Store::Missing, Where::Nowhere,
+                  NoPlace},
+        StoreCase{"StoreCannotBeMade", false, DataHome::AFile, true, true, Store::Missing, Where::Nowhere,
+                  "途中のフォルダが見つかりません"},
+        StoreCase{"StoreIsALink", false, DataHome::Set, true, true, Store::Symlink, Where::Nowhere, Refused},
+        StoreCase{"StoreOfAnotherUser", false, DataHome::Set, true, true, Store::OtherOwner, Where::Nowhere, Refused},
+        StoreCase{"StoreWritableByTheGroup", false, DataHome::Set, true, false, Store::GroupWritable, Where::Nowhere,
+                  Refused}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // The package used to run a copy of the program of each user's own from

@@ -228,6 +228,15 @@ DWORD GetLastError()
     return lastError;
 }
 
+int GetPlacedFileName(LPCSTR path, LPSTR buffer, int size)
+{
+    int length = (int)strlen(path);
+    if (length >= size)
+        return 0;
+    memcpy(buffer, path, (size_t)length + 1);
+    return length;
+}
+
 int GetModuleFileName(HINSTANCE, LPSTR buffer, int size)
 {
     int length = (int)strlen(ModulePath);
