@@ -76,7 +76,6 @@ constexpr size_t kMostPeers = 16;            // peers served at a time; more are
 
 bool previousRuns = false;             // another process holds the lock
 int lockFd = -1;                       // the lock file, locked for the whole run while held
-std::string lockPath;                  // its path, for the messages
 std::string socketName;                // the abstract socket's name, without its leading 0 byte
 int listener = -1;                     // bound before Qt starts; served once it runs
 std::vector<std::string> handedFiles;  // files this start was given, or handed over, not yet delivered
@@ -128,7 +127,7 @@ std::string ProfileFile(const char* extension, std::string* why)
     }
     std::string final;
     if (!FinalFilePath(native, final)) {
-        *why = native + " cannot be followed: " + strerror(errno);
+        *why = userstore::Shown(native) + " cannot be followed: " + strerror(errno);
         return "";
     }
     return final;
@@ -159,7 +158,8 @@ int OpenCheckedLock(const std::string& path, std::string* why)
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
         return fd;
-    *why = "the lock file " + path + " cannot be had" + (fd < 0 ? std::string(": ") + strerror(errno) : "");
+    *why = "the lock file " + userstore::Shown(path) + " cannot be had" +
+           (fd < 0 ? std::string(": ") + strerror(errno) : "");
     if (fd >= 0)
         close(fd);
     return -1;
@@ -489,7 +489,6 @@ bool TakeLock(const std::string& file, bool* takenElsewhere, std::string* why)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lockFd = fd;
-        lockPath = path;
         return true;
     }
     int error = errno;
@@ -497,9 +496,8 @@ bool TakeLock(const std::string& file, bool* takenElsewhere, std::string* why)
     if (*takenElsewhere) {
         // Kept open to read the first instance's socket name from.
         lockFd = fd;
-        lockPath = path;
     } else {
-        *why = "the lock file " + path + " cannot be locked: " + strerror(error);
+        *why = "the lock file " + userstore::Shown(path) + " cannot be locked: " + strerror(error);
         close(fd);
     }
     return false;
