@@ -91,7 +91,7 @@ for component in desktop program; do
   DESTDIR="$stage" cmake --install "$build" --prefix /usr --component "$component" >/dev/null
 done
 cmp -s "$stage/usr/bin/dawncall" "$build/dawncall" || fail "/usr/bin/dawncall is not the program itself"
-expect_line "$stage/usr/share/applications/dawncall.desktop" "Exec=/usr/bin/dawncall"
+expect_line "$stage/usr/share/applications/dawncall.desktop" "Exec=/usr/bin/dawncall %F"
 metainfo="$stage/usr/share/metainfo/io.github.dawncall.dawncall.metainfo.xml"
 expect_file "$metainfo"
 grep -qF '<launchable type="desktop-id">dawncall.desktop</launchable>' "$metainfo" ||
