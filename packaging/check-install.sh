@@ -27,7 +27,9 @@ cmake --install "$build" --prefix "$user" >/dev/null
 [ ! -e "$user/lib" ] || fail "something was installed in $user/lib"
 desktop="$user/share/applications/dawncall.desktop"
 expect_file "$desktop"
-expect_line "$desktop" "Exec=\"$user/bin/dawncall\""
+expect_line "$desktop" "Exec=\"$user/bin/dawncall\" %F"
+grep -q '^MimeType=.*application/x-shellscript;' "$desktop" || fail "the menu entry offers no scripts to open"
+desktop-file-validate "$desktop" || fail "the menu entry is not valid"
 expect_line "$desktop" "Name=ドーンコール"
 expect_line "$desktop" "Icon=dawncall"
 expect_line "$desktop" "Categories=Utility;Clock;"
@@ -121,7 +123,7 @@ for component in desktop program package; do
   DESTDIR="$stage" cmake --install "$build" --prefix /usr --component "$component" >/dev/null
 done
 cmp -s "$stage/usr/bin/dawncall" "$build/dawncall" || fail "/usr/bin/dawncall is not the program itself"
-expect_line "$stage/usr/share/applications/dawncall.desktop" "Exec=/usr/bin/dawncall"
+expect_line "$stage/usr/share/applications/dawncall.desktop" "Exec=/usr/bin/dawncall %F"
 metainfo="$stage/usr/share/metainfo/io.github.dawncall.dawncall.metainfo.xml"
 expect_file "$metainfo"
 grep -qF '<launchable type="desktop-id">dawncall.desktop</launchable>' "$metainfo" ||

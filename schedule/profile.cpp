@@ -10,6 +10,9 @@
 // The file starts with these eight bytes: "PROFILE" and its 0 byte.
 static const char Magic[8] = "PROFILE";
 
+// The whole file: the magic, the table and the settings.
+static const DWORD ProfileFileBytes = sizeof Magic + RegistTableBytes + sizeof(SettingsRecord);
+
 // The extension of the profile file.
 static const char ProfileExtension[] = "PFB";
 
@@ -20,14 +23,34 @@ static const char DamagedFormat[] =
 static const char ShortName[] = "DAWNCALL";
 static const char SaveFailedText[] = "設定ファイルがオープン出来ません";
 
+// Why a file could not be read or written, for an error code of the file
+// services.
+struct FileErrorReason {
+    UINT error;
+    const char* reason;
+};
+
+// Beneath that line the box names the file and why.  Where there is no
+// place at all to keep the file, retrying cannot help: the box only tells.
+static const char SaveFailedFormat[] = "%s\n%s\n原因: %s";
+static const FileErrorReason SaveReasons[] = {
+    {ERROR_DISK_FULL, "ディスクがいっぱいです"},
+    {ERROR_ACCESS_DENIED, "書き込みが許可されていないか、読み取り専用です"},
+    {ERROR_PATH_NOT_FOUND, "途中のフォルダが見つかりません"},
+    {ERROR_FILE_NOT_FOUND, "保存先のフォルダが見つかりません"},
+    {ERROR_ENVVAR_NOT_FOUND, "保存できる場所がありません(HOME も XDG_DATA_HOME も使えません)"},
+    {ERROR_TOO_MANY_OPEN_FILES, "開いているファイルが多すぎます"},
+    {ERROR_DIRECTORY, "同じ名前のフォルダがあります"},
+    {ERROR_CANT_RESOLVE_FILENAME, "シンボリックリンクが循環しています"},
+    {ERROR_WRITE_FAULT, "ディスクへの書き込みに失敗しました"},
+    {ERROR_READ_FAULT, "ディスクへの書き込みに失敗しました"},
+};
+
 // A profile that is there but cannot be read is not the user's to lose: the
 // program names it and why, and ends without ever saving over it.
 static const char UnreadableFormat[] =
     "設定ファイル[%s]を読み込めませんでした。\n原因: %s\n原因を取り除いてから再起動してください。";
-static const struct {
-    UINT error;
-    const char* reason;
-} UnreadableReasons[] = {
+static const FileErrorReason UnreadableReasons[] = {
     {ERROR_ACCESS_DENIED, "読み込みが許可されていません"},
     {ERROR_TOO_MANY_OPEN_FILES, "開いているファイルが多すぎます"},
     {ERROR_DIRECTORY, "同じ名前のフォルダがあります"},
@@ -81,14 +104,20 @@ static void ReportDamagedFile()
     PostQuitMessage(0);
 }
 
-static void ReportUnreadableFile(LPCSTR path, UINT error)
+// The reason of a table for error, or its number.
+template <typename Table> static void ReasonText(const Table& table, UINT error, LPSTR reason)
 {
-    char reason[64];
     wsprintf(reason, UnknownReasonFormat, error);
-    for (const auto& known : UnreadableReasons) {
+    for (const auto& known : table) {
         if (known.error == error)
             lstrcpy(reason, known.reason);
     }
+}
+
+static void ReportUnreadableFile(LPCSTR path, UINT error)
+{
+    char reason[128];
+    ReasonText(UnreadableReasons, error, reason);
     char text[512];
     wsprintf(text, UnreadableFormat, path, reason);
     MessageBox(hMainWnd, text, AppTitle, MB_ICONEXCLAMATION);
@@ -112,7 +141,7 @@ void LoadProfile()
 {
     char path[ProfilePathSize];
     MakeProfilePath(hInstance, path, ProfileExtension);
-    RemoveStaleReplacements(path);
+    RemoveStaleReplacements(path, Magic, sizeof Magic, ProfileFileBytes);
 
     // Only a file that is not there means that there is no profile yet.
     OFSTRUCT info;
@@ -167,9 +196,28 @@ static SaveResult TrySave()
         return SaveFailed;
     if (WriteProfileFile(file) && MoveReplacementFile(pending, path, MOVEFILE_WRITE_THROUGH))
         return GetLastError() == ERROR_WRITE_FAULT ? SavedUnconfirmed : Saved;
+    // Removing the new file leaves GetLastError telling why the save failed.
     OFSTRUCT info;
     OpenFile(pending, &info, OF_DELETE);
     return SaveFailed;
+}
+
+// Tells the user that the save failed, naming the file and why; true when
+// the user asks to try again.
+static bool AskToRetry(DWORD error)
+{
+    char path[ProfilePathSize], file[ProfilePathSize], reason[128];
+    MakeProfilePath(hInstance, path, ProfileExtension);
+    if (GetPlacedFileName(path, file, sizeof file) <= 0)
+        lstrcpy(file, path);
+    ReasonText(SaveReasons, (UINT)error, reason);
+    char text[768];
+    wsprintf(text, SaveFailedFormat, SaveFailedText, file, reason);
+    if (error == ERROR_ENVVAR_NOT_FOUND) {
+        MessageBox(hMainWnd, text, NULL, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return MessageBox(hMainWnd, text, NULL, MB_RETRYCANCEL | MB_ICONEXCLAMATION) == IDRETRY;
 }
 
 void SaveProfile()
@@ -177,7 +225,7 @@ void SaveProfile()
     // After Cancel the change lives on in memory until the next save.
     SaveResult result;
     while ((result = TrySave()) == SaveFailed) {
-        if (MessageBox(hMainWnd, SaveFailedText, NULL, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+        if (!AskToRetry(GetLastError()))
             return;
     }
     if (result == SavedUnconfirmed)

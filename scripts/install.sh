@@ -66,7 +66,7 @@ autostart_file="${XDG_CONFIG_HOME:-$HOME/.config}/autostart/dawncall.desktop"
 case $autostart in
   on)
     mkdir -p "$(dirname "$autostart_file")"
-    { sed 's/^Exec=.*/& -iconic/' "$prefix/share/applications/dawncall.desktop"; echo "X-GNOME-Autostart-enabled=true"; } \
+    { sed 's/^Exec=\(.*\) %F$/Exec=\1 -iconic/' "$prefix/share/applications/dawncall.desktop"; echo "X-GNOME-Autostart-enabled=true"; } \
       > "$autostart_file"
     echo "DAWNCALL starts when you log in ($autostart_file)."
     ;;

@@ -17,8 +17,12 @@ void InitApplication(int* argc, char** argv);
 constexpr HINSTANCE kInstance = 0x0100;
 
 // Not 0 when another instance of the program runs with the same profile
-// file; the first instance keeps a lock for as long as it runs.
-HINSTANCE DetectPreviousInstance();
+// file, the one beside the executable with the given extension as the
+// user's store places it; the first instance keeps a lock for as long as it
+// runs.  Called before Qt starts; ServeLaterStarts, once it runs, lets the
+// first instance answer later starts.
+HINSTANCE DetectPreviousInstance(const char* extension);
+void ServeLaterStarts();
 
 // The executable's path in the file system's own bytes, as it was when the
 // program started; empty when the system does not tell.

@@ -15,6 +15,7 @@
 
 #include "win16/codec.h"
 #include "win16/handles_impl.h"
+#include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
 #include "win16/msgbox_impl.h"
@@ -134,6 +135,10 @@ void DragAcceptFiles(HWND hwnd, BOOL accept)
     if (w == nullptr || !w->client)
         return;
     w->client->setAcceptDrops(accept != 0);
+    // The files the program was handed go to the window that takes drops,
+    // as if dropped on it.
+    if (accept)
+        win16::DeliverStartFiles(hwnd);
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT index, LPSTR buffer, UINT size)

@@ -4,6 +4,9 @@
 // for FindWindow and activation.  Layer-internal.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "win16/types.h"
 
 namespace win16 {
@@ -14,5 +17,19 @@ HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName);
 // Asks the other instance to bring its window to the front; false when hwnd
 // is not such a window.
 bool ActivateRemote(HWND hwnd);
+
+// Whether this process holds the rule of one instance for file (a native
+// path, links followed), so that what saves of that file left behind is its
+// own to clear.  A process that took no rule at its start takes it here
+// when no other holds it, and keeps it for the rest of its run.
+bool HoldsRuleFor(const std::string& file);
+
+// The files this start was handed (absolute native paths): a later start
+// passes them on to the first instance with its request; the first instance
+// gives its own to its first window that takes drops, as a drop on it, and
+// those handed over to a window that takes drops again (DragAcceptFiles
+// calls DeliverStartFiles).
+void HandFiles(const std::vector<std::string>& files);
+void DeliverStartFiles(HWND hwnd);
 
 }  // namespace win16

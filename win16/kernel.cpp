@@ -17,6 +17,7 @@
 
 #include "win16/app_impl.h"
 #include "win16/codec.h"
+#include "win16/dialog.h"
 #include "win16/handles_impl.h"
 #include "win16/hooks_impl.h"
 #include "win16/userstore_impl.h"
@@ -31,11 +32,30 @@ bool SystemPath(LPCSTR path, std::string& out)
     return path != nullptr && *path != '\0' && win16::Cp932ToSystem(path, out);
 }
 
+// Files saved to the user's own store while the executable's folder
+// refused them stay there; the user is told so once, at the first read.
+const char kKeptInStoreFormat[] = "プログラムのフォルダに書き込めなかった間に保存したファイルは\n%s\nにあります。"
+                                  "これからもこのフォルダのファイルを使います。";
+
+void TellWhereFilesAreKept()
+{
+    std::string folder, folderCp932, format;
+    if (!win16::userstore::TakeNotice(folder) || !win16::Utf8ToCp932(folder, folderCp932) ||
+        !win16::Utf8ToCp932(kKeptInStoreFormat, format))
+        return;
+    char text[1024];
+    snprintf(text, sizeof text, format.c_str(), folderCp932.c_str());
+    MessageBox(0, text, nullptr, MB_OK | MB_ICONINFORMATION);
+}
+
 // The file that a CP932 path names for this user: in the user's own store
 // when it lies beside an executable the user may not write beside.
 bool FilePath(LPCSTR path, win16::userstore::Use use, std::string& out)
 {
-    return SystemPath(path, out) && win16::userstore::Place(win16::ModulePath(), use, out);
+    bool placed = SystemPath(path, out) && win16::userstore::Place(win16::ModulePath(), use, out);
+    if (placed && use == win16::userstore::Use::Read)
+        TellWhereFilesAreKept();
+    return placed;
 }
 
 void FillInfo(OFSTRUCT* info, LPCSTR path, UINT error)
@@ -214,8 +234,10 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
         ssize_t r = write(file, (const char*)buffer + done, bytes - done);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0)
+        if (r < 0) {
+            win16::SetLastFileError(errno);
             return (UINT)HFILE_ERROR;
+        }
         done += (size_t)r;
     }
     return (UINT)done;
@@ -223,12 +245,18 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
 
 HFILE _lclose(HFILE file)
 {
-    return close(file) == 0 ? 0 : HFILE_ERROR;
+    if (close(file) == 0)
+        return 0;
+    win16::SetLastFileError(errno);
+    return HFILE_ERROR;
 }
 
 HFILE _lcommit(HFILE file)
 {
-    return fsync(file) == 0 ? 0 : HFILE_ERROR;
+    if (fsync(file) == 0)
+        return 0;
+    win16::SetLastFileError(errno);
+    return HFILE_ERROR;
 }
 
 int GetModuleFileName(HINSTANCE, LPSTR buffer, int size)

@@ -19,6 +19,7 @@
 #define ERROR_GEN_FAILURE 31
 #define ERROR_FILE_EXISTS 80
 #define ERROR_DISK_FULL 112
+#define ERROR_ENVVAR_NOT_FOUND 203        // no HOME or XDG_DATA_HOME for the user's own store
 #define ERROR_BAD_FILE_TYPE 222           // not a regular file: a FIFO, a device, a socket
 #define ERROR_DIRECTORY 267               // a folder where a file was expected
 #define ERROR_CANT_RESOLVE_FILENAME 1921  // symbolic links that loop
@@ -54,14 +55,23 @@ HFILE _lcommit(HFILE file);
 // GetLastError then says ERROR_WRITE_FAULT when the folder could not be
 // flushed (so the rename may not have reached the disk), 0 otherwise.
 // RemoveStaleReplacements removes the replacements of target that saves cut
-// short left behind: regular files of this user under the replacements'
-// names, and under the name "<name>.new" that saves used before.
-#define MOVEFILE_WRITE_THROUGH 0x00000008
+// short left behind, and only what is provably one: a regular file of this
+// user under a replacement's name (or, beside a name that is not a link,
+// the name "<name>.new" that saves used before), at most fileBytes long and
+// beginning with the headBytes of head that every such file begins with.
+// It does so only in the process that holds target's rule of one instance
+// (a process that took none takes it here, when no other holds it), so a
+// later start never takes a running instance's save in progress.
 HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size);
 BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags);
-void RemoveStaleReplacements(LPCSTR target);
+void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD fileBytes);
 // The error code of the last file call that failed, or 0.
 DWORD GetLastError();
+// The file that a save of path writes, as the user would look for it: in
+// the user's own store where the executable's folder is not the user's,
+// and where symbolic links lead; path itself when it has no place.  CP932
+// into buffer (size bytes); returns the length, 0 when it does not fit.
+int GetPlacedFileName(LPCSTR path, LPSTR buffer, int size);
 
 // The running executable's full path (from the operating system), as CP932.
 // Returns its length, or 0 when it does not fit in size bytes or cannot be

@@ -16,9 +16,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "win16/codec.h"
 #include "win16/hooks_impl.h"
+#include "win16/instance_impl.h"
+#include "win16/app_impl.h"
 #include "win16/kernel.h"
 #include "win16/kernel_impl.h"
 
@@ -107,13 +110,28 @@ void TakeOverIdentity(int fd, const struct stat& old)
 
 }  // namespace
 
+namespace win16 {
+
+void SetLastFileError(int error)
+{
+    lastError = FileErrorCode(error);
+}
+
+bool FinalFilePath(const std::string& path, std::string& final)
+{
+    return FinalFile(path, final);
+}
+
+}  // namespace win16
+
 HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
 {
     if (size > 0)
         replacement[0] = '\0';
     std::string native, final;
     if (!win16::PlacedFilePath(target, win16::userstore::Use::Write, native))
-        return NoFile(ERROR_PATH_NOT_FOUND);
+        return NoFile(win16::userstore::Homeless(win16::ModulePath()) ? ERROR_ENVVAR_NOT_FOUND
+                                                                      : win16::FileErrorCode(errno));
     if (!FinalFile(native, final))
         return NoFile(win16::FileErrorCode(errno));
     struct stat old;
@@ -171,29 +189,85 @@ BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags)
     return TRUE;
 }
 
-void RemoveStaleReplacements(LPCSTR target)
+// Whether the file name in dir is a leftover of a save: a regular file of
+// this user's, no longer than a whole file, that begins as the file does.
+static bool HoldsSavedBytes(int dir, const std::string& name, const unsigned char* head, UINT headBytes,
+                            DWORD fileBytes)
 {
-    std::string native, final;
-    if (!win16::PlacedFilePath(target, win16::userstore::Use::Read, native) || !FinalFile(native, final))
-        return;
-    std::string folder = win16::FolderOfPath(final);
-    size_t slash = final.rfind('/');
-    std::string base = slash == std::string::npos ? final : final.substr(slash + 1);
+    int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    std::string first(headBytes, '\0');
+    bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                st.st_size >= (off_t)headBytes && st.st_size <= (off_t)fileBytes &&
+                pread(fd, first.data(), headBytes, 0) == (ssize_t)headBytes &&
+                memcmp(first.data(), head, headBytes) == 0;
+    close(fd);
+    return ours;
+}
+
+// Removes the leftovers of target's saves from the folder that holds file.
+// oldName also clears the name that saves used before.
+static void RemoveLeftoversBeside(const std::string& file, bool oldName, const unsigned char* head, UINT headBytes,
+                                  DWORD fileBytes)
+{
+    std::string folder = win16::FolderOfPath(file);
+    size_t slash = file.rfind('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return;
     int dirFd = dirfd(dir);
+    std::vector<std::string> leftovers;
     while (const dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        struct stat st;
-        if (IsReplacementName(name, base) && fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == geteuid())
-            unlinkat(dirFd, name.c_str(), 0);
+        bool named = IsReplacementName(name, base) && (oldName || name != base + OldReplacementSuffix);
+        if (named && HoldsSavedBytes(dirFd, name, head, headBytes, fileBytes))
+            leftovers.push_back(name);
     }
+    for (const std::string& name : leftovers)
+        unlinkat(dirFd, name.c_str(), 0);
     closedir(dir);
+}
+
+void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD fileBytes)
+{
+    std::string native, final;
+    if (headBytes == 0 || !win16::PlacedFilePath(target, win16::userstore::Use::Write, native) ||
+        !win16::FinalFilePath(native, final))
+        return;
+    // Another instance's save in progress is not a leftover: only the
+    // instance that holds the file's rule clears them, once it holds it.
+    if (!win16::HoldsRuleFor(final))
+        return;
+    // Saves make their replacements beside the file that the name leads to;
+    // saves of old wrote "<name>.new" beside the name itself, and never
+    // beside a link's target.
+    struct stat st;
+    bool linked = lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    RemoveLeftoversBeside(final, !linked, (const unsigned char*)head, headBytes, fileBytes);
 }
 
 DWORD GetLastError()
 {
     return lastError;
+}
+
+int GetPlacedFileName(LPCSTR path, LPSTR buffer, int size)
+{
+    std::string native, final, cp932;
+    if (size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    if (win16::PlacedFilePath(path, win16::userstore::Use::Write, native) && win16::FinalFilePath(native, final)) {
+        if (!win16::Utf8ToCp932(win16::userstore::Shown(final), cp932))
+            return 0;
+    } else if (path != nullptr) {
+        cp932 = path;
+    }
+    if ((int)cp932.size() >= size)
+        return 0;
+    memcpy(buffer, cp932.c_str(), cp932.size() + 1);
+    return (int)cp932.size();
 }

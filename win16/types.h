@@ -26,6 +26,7 @@ typedef uint32_t COLORREF;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
+typedef const void* LPCVOID;
 
 // Every handle is a small integer looked up in a table of the layer.
 typedef uint16_t HANDLE;

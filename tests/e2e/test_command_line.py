@@ -2,8 +2,9 @@
 
 """The command line: -iconic starts the program minimized and so watching
 from the first minute, without a click; --help and --version answer and end;
-any other option, and a display that is missing or does not answer, end the
-program with a one-line message instead of a core dump."""
+any other option, an empty argument, and a display that is missing or does
+not answer, end the program with a one-line message instead of a core
+dump.  A file is no option: the program starts with it."""
 import os
 import re
 import subprocess
@@ -54,12 +55,15 @@ class Answers(unittest.TestCase):
         nowhere = free_display()
         # options, DISPLAY, exit code, what stdout matches, what the one line on stderr matches
         cases = [
-            (["--help"], None, 0, r"\AUsage: dawncall \[-iconic\]\n(.*\n)*.*-iconic.*\n(.*\n)*.*--version", None),
+            (["--help"], None, 0, r"\AUsage: dawncall \[-iconic\] \[FILE\.\.\.\]\n(.*\n)*.*-iconic.*\n(.*\n)*.*--version",
+             None),
             (["--version"], None, 0, r"\Adawncall 1\.10\n\Z", None),
             (["-iconic", "--version"], None, 0, r"\Adawncall 1\.10\n\Z", None),
             (["--colour"], None, 2, r"\A\Z", r"unknown option '--colour'"),
             (["-display", ":0"], None, 2, r"\A\Z", r"unknown option '-display'"),
-            (["schedule.PFB"], None, 2, r"\A\Z", r"unexpected argument 'schedule\.PFB'"),
+            ([""], None, 2, r"\A\Z", r"an empty argument names no file"),
+            (["job.sh"], None, 1, r"\A\Z", r"no X display.*DISPLAY is not set"),
+            (["--", "-job.sh"], None, 1, r"\A\Z", r"no X display.*DISPLAY is not set"),
             ([], None, 1, r"\A\Z", r"no X display.*DISPLAY is not set"),
             ([], "", 1, r"\A\Z", r"no X display.*DISPLAY is not set"),
             (["-iconic"], nowhere, 1, r"\A\Z", r"cannot open the X display '%s'" % re.escape(nowhere)),

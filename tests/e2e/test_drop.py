@@ -2,7 +2,9 @@
 
 """A file dragged from another program onto the main window: the editor
 opens in add mode with the file's path as its command, and OK stores it;
-a path the profile cannot hold is refused with a message."""
+a path the profile cannot hold is refused with a message.  A file named on
+the command line (a file manager's "Open with") means the same: the editor
+opens with it, in the running instance when there is one."""
 import os
 
 import harness
@@ -69,6 +71,41 @@ class Drop(harness.ProgramTest):
         self.assertEqual(display.windows(ADD_TITLE), [])
         if os.path.exists(program.profile):
             self.assertProfileEqual(program.read_profile(), harness.profile_bytes([]))
+
+
+class HandedFiles(harness.ProgramTest):
+
+    def editor_command(self):
+        """The command of the editor that opens, which the test then cancels."""
+        display = self.display
+        editor = Dialog(display, display.wait_window(ADD_TITLE))
+        display.activate(editor.window)
+        command = editor.read_edit(*Regist.COMMAND)
+        editor.click(*Regist.CANCEL)
+        display.wait_gone(editor.window, what="the editor to close on Cancel")
+        return command
+
+    def test_a_file_named_at_the_start_opens_the_editor_with_it(self):
+        program = self.program
+        job = os.path.join(program.folder, "job.sh")
+        with open(job, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(job, 0o755)
+        # Named relative to the folder it is started in, as a shell passes it.
+        program.start(options=["./job.sh"])
+        program.wait_main_window()
+        self.assertEqual(self.editor_command(), job)
+
+    def test_a_file_handed_to_a_later_start_goes_to_the_running_instance(self):
+        program, display = self.program, self.display
+        first = program.start(name="first")
+        main = program.wait_main_window()
+        job = self.script("later job.sh", "exit 0\n")
+        later = program.start(name="later", options=[job])
+        self.assertEqual(program.wait_exit(process=later), 0)
+        self.assertEqual(self.editor_command(), job)
+        self.assertEqual(display.windows(harness.MAIN_TITLE), [main])
+        self.assertIsNone(first.poll(), "the first instance ended")
 
 
 class DropUnderXfwm4(Drop):

@@ -5,8 +5,8 @@ runs ends at once with exit code 0 and brings the first one's main window to
 the front; there is still only one main window.  That holds however the
 display is spelt, while a copy of the program in another folder (another
 profile) runs beside it.  A peer that connects to the running instance's
-socket and says nothing does not stop its watch."""
-import glob
+socket (named in the lock beside the profile) and says nothing does not stop
+its watch."""
 import os
 import socket
 import time
@@ -76,8 +76,10 @@ class SecondInstance(harness.ProgramTest):
         program.write_profile(harness.profile_bytes(entries, harness.settings_bytes(watchInterval=1)))
         program.start(fake_time=FAKE_START)
         main = program.wait_main_window()
-        sockets = glob.glob(os.path.join(program.runtime, "*.socket"))
-        self.assertEqual(len(sockets), 1, "the instance does not listen")
+        with open(program.profile + ".lock") as lock:
+            name = lock.read().strip()
+        self.assertRegex(name, r"\A[0-9a-f]{32}\Z", "the instance does not listen")
+        address = "\0dawncall-" + name
 
         # From now on there is always a fresh peer that connects and says
         # nothing (or half of something), however long the program keeps one.
@@ -88,7 +90,7 @@ class SecondInstance(harness.ProgramTest):
             peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             peer.setblocking(False)
             try:
-                peer.connect(sockets[0])
+                peer.connect(address)
             except BlockingIOError:
                 # The instance's queue is full: it takes no one in.
                 peer.close()

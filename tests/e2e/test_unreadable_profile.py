@@ -54,7 +54,8 @@ class UnreadableProfile(harness.ProgramTest):
                     os.remove(leftover)
             make(program)
             before = place(program.profile)
-            names = sorted(os.listdir(program.folder))
+            # The lock of the rule of one instance is made by every start.
+            names = sorted(set(os.listdir(program.folder)) | {"dawncall.PFB.lock"})
             for run in (1, 2):
                 program.start(name="dawncall-%s-%d" % (case.replace(" ", "-"), run))
                 report = display.wait_window(MAIN_TITLE)

@@ -391,6 +391,18 @@ inline void SetVariable(Child::Options& options, const std::string& name, const 
     options.environment.push_back(name + "=" + value);
 }
 
+// A message box's text as the saver tells it, over several lines: the line
+// that told it (its first) and the next more lines.
+inline std::string BoxText(Child& child, const std::string& first, int more)
+{
+    std::string text = first;
+    for (int i = 0; i < more; ++i) {
+        text += '\n';
+        text += child.Line();
+    }
+    return text;
+}
+
 inline bool ExitedWith(int status, int code)
 {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;

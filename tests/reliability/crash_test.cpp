@@ -137,8 +137,12 @@ TEST(ProfileKilledDuringSave, FileIsAlwaysOneWholeGenerationOrAbsent)
     // as saves of old named them), must not stand in the way of the next
     // save, and are cleared when the program starts.
     {
+        // A cut save holds the start of a whole file.
+        std::vector<unsigned char> cut = GenerationFile(7);
+        cut.resize(5000);
         for (const char* suffix : {".new", ".new-Ab3dE6"})
-            std::ofstream(profile.string() + suffix, std::ios::binary) << std::string(5000, '\x55');
+            std::ofstream(profile.string() + suffix, std::ios::binary)
+                .write((const char*)cut.data(), (std::streamsize)cut.size());
         Child child(saver, {"churn"}, options);
         std::string line;
         int saved = 0;

@@ -21,6 +21,7 @@ enum class Obstacle { FullDisk, ReadOnlyMount, ImmutableFolder, FolderRemoved };
 struct ObstacleCase {
     const char* name;
     Obstacle obstacle;
+    std::string reason;  // as the box tells it
 };
 
 void PrintTo(const ObstacleCase& c, std::ostream* out)
@@ -222,8 +223,10 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
     bool folderGone = GetParam().obstacle == Obstacle::FolderRemoved;
     ASSERT_EQ(Ask("title 新しい予定"), "ok");
 
-    // The first save fails: the box, and the user gives up.
-    EXPECT_EQ(Ask("save"), SaveFailedBox);
+    // The first save fails: the box names the file and why, and the user
+    // gives up.
+    const std::string box = SaveFailedBox + "\n" + profile_.string() + "\n原因: " + GetParam().reason;
+    EXPECT_EQ(BoxText(*saver_, Ask("save"), 2), box);
     if (!folderGone) {
         EXPECT_TRUE(FileBytes(profile_) == oldFile) << "the old file was touched";
     }
@@ -236,7 +239,7 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
 
     // The next save fails too; while its box is up the obstacle goes, and
     // Retry writes the change.
-    EXPECT_EQ(Ask("save"), SaveFailedBox);
+    EXPECT_EQ(BoxText(*saver_, Ask("save"), 2), box);
     RemoveObstacle();
     EXPECT_EQ(Ask("retry"), "done");
     EXPECT_EQ(Slot0Title(FileBytes(profile_)), "新しい予定");
@@ -246,14 +249,14 @@ TEST_P(SaveObstacle, BoxAppearsOldFileStaysAndTheChangeIsSavedLater)
     EXPECT_TRUE(ExitedWith(saver_->Wait(), 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Obstacles, SaveObstacle,
-                         ::testing::Values(ObstacleCase{"FullDisk", Obstacle::FullDisk},
-                                           ObstacleCase{"ReadOnlyMount", Obstacle::ReadOnlyMount},
-                                           ObstacleCase{"ImmutableFolder", Obstacle::ImmutableFolder},
-                                           ObstacleCase{"FolderRemoved", Obstacle::FolderRemoved}),
-                         [](const ::testing::TestParamInfo<ObstacleCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, SaveObstacle,
+    ::testing::Values(
+        ObstacleCase{"FullDisk", Obstacle::FullDisk, "ディスクがいっぱいです"},
+        ObstacleCase{"ReadOnlyMount", Obstacle::ReadOnlyMount, "書き込みが許可されていないか、読み取り専用です"},
+        ObstacleCase{"ImmutableFolder", Obstacle::ImmutableFolder, "書き込みが許可されていないか、読み取り専用です"},
+        ObstacleCase{"FolderRemoved", Obstacle::FolderRemoved, "保存先のフォルダが見つかりません"}),
+    [](const ::testing::TestParamInfo<ObstacleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace reliability

@@ -3,10 +3,13 @@
 // The single-instance rule with the real program: twenty starts at the same
 // moment leave one running and nineteen that ended with 0, and a first
 // instance killed outright leaves nothing behind that stops the next start.
-// The running instance answers on its socket without ever waiting for a
-// peer, a later start does not wait for ever on one that cannot answer,
-// links planted at the lock's and the socket's names are not followed, and a
-// folder for them that belongs to someone else is not used at all.
+// The rule is one instance per profile file, whatever the environment of a
+// start: with a runtime folder or without one, a relative one, a folder in
+// /tmp that someone else made first, the runtime folder cleaned under the
+// running instance, and two installed copies of the program that keep the
+// user's one profile.  The running instance answers without ever waiting
+// for a peer, a later start does not wait for ever on one that cannot
+// answer, and a link planted at the lock's name is not followed.
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -20,19 +23,26 @@ namespace {
 // How long to wait for what should happen at once, on a busy machine.
 constexpr int Patience = 20000;
 
-// One try at a connection to a socket, not waiting when its queue is full;
-// -1 with errno set when none was made.
-int TryConnect(const fs::path& socketPath)
+const char LockName[] = "dawncall.PFB.lock";
+
+// The name the running instance listens under, as it wrote it into its lock
+// file; empty when it has not.
+std::string ListenName(const fs::path& lock)
 {
+    std::string text = FileText(lock);
+    return text.size() == 33 && text.back() == '\n' ? text.substr(0, 32) : "";
+}
+
+// One try at a connection to the instance whose lock file is lock, not
+// waiting when its queue is full; -1 with errno set when none was made.
+int TryConnect(const fs::path& lock)
+{
+    std::string name = "dawncall-" + ListenName(lock);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    if (socketPath.string().size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    strcpy(address.sun_path, socketPath.c_str());
+    memcpy(address.sun_path + 1, name.data(), name.size());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || connect(fd, (sockaddr*)&address, sizeof address) == 0)
+    if (fd < 0 || connect(fd, (sockaddr*)&address, (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0)
         return fd;
     int error = errno;
     close(fd);
@@ -40,17 +50,40 @@ int TryConnect(const fs::path& socketPath)
     return -1;
 }
 
-// A connection to a socket, tried again while its queue is full for at most
-// Patience; -1 when none was made.
-int ConnectPeer(const fs::path& socketPath)
+// A connection to the instance, tried again while its queue is full for at
+// most Patience; -1 when none was made.
+int ConnectPeer(const fs::path& lock)
 {
     long long deadline = NowMs() + Patience;
     for (;;) {
-        int fd = TryConnect(socketPath);
+        int fd = TryConnect(lock);
         if (fd >= 0 || errno != EAGAIN || NowMs() > deadline)
             return fd;
         usleep(5 * 1000);
     }
+}
+
+// Whether some process holds the lock.
+bool LockHeld(const fs::path& lock)
+{
+    int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+// Waits until an instance holds the lock and listens; false after Patience.
+bool ListensWithin(const fs::path& lock)
+{
+    long long deadline = NowMs() + Patience;
+    while (!(LockHeld(lock) && !ListenName(lock).empty())) {
+        if (NowMs() > deadline)
+            return false;
+        usleep(10 * 1000);
+    }
+    return true;
 }
 
 // What the peer at the other end sends until it closes the connection or
@@ -82,9 +115,9 @@ std::string ReadUntilClosed(int fd, bool* closed)
 
 // Asks the instance behind the socket to bring its main window forward, as a
 // later start does, and returns its answer.
-std::string Activate(const fs::path& socketPath)
+std::string Activate(const fs::path& lock)
 {
-    int fd = ConnectPeer(socketPath);
+    int fd = ConnectPeer(lock);
     if (fd < 0)
         return "(no connection)";
     static const char request[] = "activate DAWNCALL\n";
@@ -101,11 +134,11 @@ protected:
     {
         ASSERT_TRUE(folder_.Made());
         program_ = CopyExecutable(DAWNCALL_EXECUTABLE, folder_.Path());
+        lock_ = folder_.Path() / LockName;
         runtime_ = folder_.Path() / "runtime";
         fs::create_directories(runtime_);
         fs::permissions(runtime_, fs::perms::owner_all);
-        // One display for all of them, and a runtime folder of the test's own
-        // for the lock and the socket.
+        // One display for all of them, and a runtime folder of the test's own.
         options_.input = false;
         options_.environment = {"XDG_RUNTIME_DIR=" + runtime_.string(), "QT_QPA_PLATFORM=offscreen",
                                 "DISPLAY=:reliability"};
@@ -130,44 +163,12 @@ protected:
         return std::make_unique<Child>(program_, std::vector<std::string>{}, options);
     }
 
-    // The runtime folder's files of the given extension.
-    std::vector<fs::path> FilesEndingIn(const std::string& extension)
-    {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(runtime_))
-            if (entry.path().extension() == extension)
-                found.push_back(entry.path());
-        return found;
-    }
-
-    // Starts the first instance and waits for its socket; socketPath stays
-    // empty when none comes.
-    std::unique_ptr<Child> StartFirst(fs::path* socketPath)
+    // Starts the first instance and waits until it listens.
+    std::unique_ptr<Child> StartFirst()
     {
         std::unique_ptr<Child> first = Start();
-        long long deadline = NowMs() + Patience;
-        while (FilesEndingIn(".socket").empty() && NowMs() < deadline)
-            usleep(20 * 1000);
-        std::vector<fs::path> sockets = FilesEndingIn(".socket");
-        EXPECT_EQ(sockets.size(), 1u) << "the first instance does not listen";
-        if (!sockets.empty())
-            *socketPath = sockets[0];
+        EXPECT_TRUE(ListensWithin(lock_)) << "the first instance does not listen";
         return first;
-    }
-
-    // Whether some process holds the program's lock.
-    bool LockHeld()
-    {
-        bool held = false;
-        for (const fs::path& lock : FilesEndingIn(".lock")) {
-            int fd = open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0)
-                continue;
-            if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-                held = true;
-            close(fd);
-        }
-        return held;
     }
 
     // Waits until at most `running` of the children still run, up to timeoutMs.
@@ -185,7 +186,7 @@ protected:
     }
 
     TempFolder folder_{"instance"};
-    fs::path program_, runtime_, errors_;
+    fs::path program_, lock_, runtime_, errors_;
     Child::Options options_;
 };
 
@@ -215,19 +216,17 @@ TEST_F(SingleInstance, TwentyStartsAtOnceLeaveOneRunning)
     }
     EXPECT_EQ(running, 1);
     EXPECT_EQ(endedWithZero, 19);
-    EXPECT_TRUE(LockHeld());
+    EXPECT_TRUE(LockHeld(lock_));
     ASSERT_NE(first, nullptr);
 
-    // Killed outright, the first leaves its lock file and socket behind;
-    // neither stops the next start, which runs and is the first in turn.
+    // Killed outright, the first leaves its lock file behind; it does not
+    // stop the next start, which runs and is the first in turn.
     first->Signal(SIGKILL);
     first->Wait();
-    EXPECT_FALSE(LockHeld());
-    EXPECT_EQ(FilesEndingIn(".lock").size(), 1u);
-    std::unique_ptr<Child> next = Start();
-    usleep(1500 * 1000);
+    EXPECT_FALSE(LockHeld(lock_));
+    EXPECT_TRUE(Exists(lock_));
+    std::unique_ptr<Child> next = StartFirst();
     EXPECT_FALSE(next->Ended()) << "the start after a killed instance did not stay";
-    EXPECT_TRUE(LockHeld());
     std::unique_ptr<Child> second = Start();
     ASSERT_TRUE(second->EndsWithin(20000)) << "a second instance did not end";
     EXPECT_TRUE(ExitedWith(second->Status(), 0));
@@ -236,21 +235,19 @@ TEST_F(SingleInstance, TwentyStartsAtOnceLeaveOneRunning)
 
 TEST_F(SingleInstance, PeersThatSayNothingUsefulAreDroppedWhileOthersAreAnswered)
 {
-    fs::path socketPath;
-    std::unique_ptr<Child> first = StartFirst(&socketPath);
-    ASSERT_FALSE(socketPath.empty());
+    std::unique_ptr<Child> first = StartFirst();
 
     // Each kind of peer that never completes a request, a few of each.
     const std::vector<std::pair<const char*, std::string>> mute = {
         {"silent", ""},
         {"half a request", "activ"},
         {"a request without its end", "activate DAWNCALL"},
-        {"a long line without an end", std::string(4096, 'x')},
+        {"a long line without an end", std::string(100000, 'x')},
     };
     std::vector<std::pair<const char*, int>> peers;
     for (int copy = 0; copy < 3; ++copy) {
         for (const auto& [kind, said] : mute) {
-            int fd = ConnectPeer(socketPath);
+            int fd = ConnectPeer(lock_);
             ASSERT_GE(fd, 0) << kind;
             if (!said.empty())
                 send(fd, said.data(), said.size(), MSG_NOSIGNAL);
@@ -258,7 +255,7 @@ TEST_F(SingleInstance, PeersThatSayNothingUsefulAreDroppedWhileOthersAreAnswered
         }
     }
     // While they hang on, a proper request is answered.
-    EXPECT_EQ(Activate(socketPath), "ok");
+    EXPECT_EQ(Activate(lock_), "ok");
     // And each of them is let go, having been told nothing.
     for (const auto& [kind, fd] : peers) {
         bool closed;
@@ -271,13 +268,11 @@ TEST_F(SingleInstance, PeersThatSayNothingUsefulAreDroppedWhileOthersAreAnswered
 
 TEST_F(SingleInstance, AFloodOfPeersLeavesTheInstanceAnswering)
 {
-    fs::path socketPath;
-    std::unique_ptr<Child> first = StartFirst(&socketPath);
-    ASSERT_FALSE(socketPath.empty());
+    std::unique_ptr<Child> first = StartFirst();
 
     std::vector<int> peers;
     for (int i = 0; i < 300; ++i) {
-        int fd = ConnectPeer(socketPath);
+        int fd = ConnectPeer(lock_);
         ASSERT_GE(fd, 0) << "connection " << i << " was not taken";
         peers.push_back(fd);
     }
@@ -287,20 +282,18 @@ TEST_F(SingleInstance, AFloodOfPeersLeavesTheInstanceAnswering)
         EXPECT_TRUE(closed);
         close(fd);
     }
-    EXPECT_EQ(Activate(socketPath), "ok");
+    EXPECT_EQ(Activate(lock_), "ok");
     EXPECT_FALSE(first->Ended());
 }
 
 TEST_F(SingleInstance, ASecondStartEndsWhenTheFirstCannotAnswer)
 {
-    fs::path socketPath;
-    std::unique_ptr<Child> first = StartFirst(&socketPath);
-    ASSERT_FALSE(socketPath.empty());
+    std::unique_ptr<Child> first = StartFirst();
 
     // The first instance stopped, and its queue of connections full.
     first->Signal(SIGSTOP);
     std::vector<int> queued;
-    for (int fd; queued.size() < 1000 && (fd = TryConnect(socketPath)) >= 0;)
+    for (int fd; queued.size() < 1000 && (fd = TryConnect(lock_)) >= 0;)
         queued.push_back(fd);
     std::unique_ptr<Child> second = Start();
     bool ended = second->EndsWithin(Patience);
@@ -312,64 +305,52 @@ TEST_F(SingleInstance, ASecondStartEndsWhenTheFirstCannotAnswer)
     EXPECT_FALSE(first->Ended());
 }
 
-TEST_F(SingleInstance, LinksPlantedAtTheLockAndTheSocketAreNotFollowed)
+TEST_F(SingleInstance, ALinkPlantedAtTheLocksNameIsNotFollowed)
 {
-    // A first run leaves the names behind; killed, it cleans nothing up.
-    fs::path socketPath;
-    std::unique_ptr<Child> first = StartFirst(&socketPath);
-    ASSERT_FALSE(socketPath.empty());
-    first->Signal(SIGKILL);
-    first->Wait();
-    std::vector<fs::path> locks = FilesEndingIn(".lock");
-    ASSERT_EQ(locks.size(), 1u);
-
-    // Both names now lead elsewhere.
     fs::path elsewhere = folder_.Path() / "elsewhere";
     fs::create_directories(elsewhere);
-    for (const fs::path& name : {locks[0], socketPath}) {
-        fs::remove(name);
-        fs::create_symlink(elsewhere / name.filename(), name);
-    }
-    std::unique_ptr<Child> next = Start();
-    std::unique_ptr<Child> second;
-    // The next start takes the names back as its own and is the one that
-    // runs: a second start finds it and ends.
-    long long deadline = NowMs() + Patience;
-    while (!fs::is_socket(fs::symlink_status(socketPath)) && NowMs() < deadline)
-        usleep(20 * 1000);
-    EXPECT_TRUE(fs::is_socket(fs::symlink_status(socketPath)));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(locks[0])));
-    second = Start();
+    fs::create_symlink(elsewhere / LockName, lock_);
+    // The start takes the name back as its own and is the one that runs: a
+    // second start finds it and ends.
+    std::unique_ptr<Child> first = StartFirst();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock_)));
+    std::unique_ptr<Child> second = Start();
     ASSERT_TRUE(second->EndsWithin(Patience)) << "a second instance did not end";
     EXPECT_TRUE(ExitedWith(second->Status(), 0));
-    EXPECT_FALSE(next->Ended());
+    EXPECT_FALSE(first->Ended());
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "a link was followed";
 }
 
-// With no runtime folder named, the lock and the socket go to a folder of the
-// user's own in /tmp.  A folder of that name that is not the user's own and
-// private is not used: the program runs without the rule and says why.
-struct ForeignFolder {
-    const char* what;  // of another user's: open to all, readable by all, a link
-    fs::perms mode;    // of the folder, or of the link's target
-    bool link;         // the name is a link to a private folder of the user's
+// ---- one instance per profile, whatever the environment of a start ----
+
+enum class Runtime { Set, Unset, Relative };
+
+struct Environments {
+    const char* what;
+    Runtime first, second;
+    bool cleaned;     // the runtime folder emptied while the first runs
+    bool foreignTmp;  // /tmp/dawncall-<uid> made first by another user
 };
 
-void PrintTo(const ForeignFolder& c, std::ostream* out)
+void PrintTo(const Environments& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-class FallbackFolder : public ::testing::TestWithParam<ForeignFolder> {
+// Each case runs in a view of the file system of its own in which a folder
+// of the test's stands at /tmp (so /tmp/dawncall-<uid> is the test's), with
+// the program and the runtime folder in it.
+class StartEnvironments : public ::testing::TestWithParam<Environments> {
 protected:
     void SetUp() override
     {
         if (getuid() != 0)
-            GTEST_SKIP() << "only root can make a folder that belongs to another user";
+            GTEST_SKIP() << "only root can give a process a /tmp of its own";
         ASSERT_TRUE(folder_.Made());
-        // What the program sees as /tmp, with the program in it.
         tmp_ = folder_.Path() / "tmp";
         fs::create_directories(tmp_ / "app");
+        fs::create_directories(tmp_ / "runtime");
+        fs::permissions(tmp_ / "runtime", fs::perms::owner_all);
         fs::permissions(tmp_, fs::perms::all | fs::perms::sticky_bit);
         CopyExecutable(DAWNCALL_EXECUTABLE, tmp_ / "app");
         pid_t probe = fork();
@@ -379,82 +360,120 @@ protected:
         waitpid(probe, &status, 0);
         if (!ExitedWith(status, 0))
             GTEST_SKIP() << "no mount namespace can be had here";
-        const passwd* nobody = getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        other_ = nobody->pw_uid;
-        errors_ = folder_.Path() / "errors";
     }
 
-    std::unique_ptr<Child> Start()
+    void TearDown() override
+    {
+        if (HasFailure())
+            printf("The first said:\n%s\nThe second said:\n%s", FileText(folder_.Path() / "first").c_str(),
+                   FileText(folder_.Path() / "second").c_str());
+    }
+
+    std::unique_ptr<Child> Start(Runtime runtime, const char* log)
     {
         Child::Options options;
         options.input = false;
-        options.environment = {"QT_QPA_PLATFORM=offscreen"};
+        options.environment = {"QT_QPA_PLATFORM=offscreen", "DISPLAY=:reliability"};
         options.unset = {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"};
-        options.errorFile = errors_.string();
+        if (runtime == Runtime::Set)
+            SetVariable(options, "XDG_RUNTIME_DIR", "/tmp/runtime");
+        else if (runtime == Runtime::Relative)
+            SetVariable(options, "XDG_RUNTIME_DIR", "rt");
+        options.errorFile = (folder_.Path() / log).string();
         options.tmpStandIn = tmp_.string();
         return std::make_unique<Child>("/tmp/app/" + fs::path(DAWNCALL_EXECUTABLE).filename().string(),
                                        std::vector<std::string>{}, options);
     }
 
-    // How many lines of the instances' standard error mention text, once
-    // there are at least count of them or Patience has run out.
-    int Mentions(const std::string& text, int count)
-    {
-        long long deadline = NowMs() + Patience;
-        for (;;) {
-            int found = 0;
-            std::istringstream lines(FileText(errors_));
-            for (std::string line; std::getline(lines, line);)
-                found += line.find(text) != std::string::npos ? 1 : 0;
-            if (found >= count || NowMs() > deadline)
-                return found;
-            usleep(20 * 1000);
-        }
-    }
-
     TempFolder folder_{"instance"};
-    fs::path tmp_, errors_;
-    uid_t other_ = 0;
+    fs::path tmp_;
 };
 
-TEST_P(FallbackFolder, IsNotUsedAndTheProgramSaysWhy)
+TEST_P(StartEnvironments, OneInstanceRunsAndTheLaterStartBringsItForward)
 {
-    const ForeignFolder& c = GetParam();
-    std::string name = "dawncall-" + std::to_string(getuid());
-    fs::path folder = tmp_ / name;
-    if (c.link) {
-        fs::path ours = tmp_ / "ours";
-        fs::create_directory(ours);
-        fs::permissions(ours, c.mode);
-        fs::create_directory_symlink("/tmp/ours", folder);
-        ASSERT_EQ(lchown(folder.c_str(), other_, other_), 0);
-        folder = ours;
-    } else {
-        fs::create_directory(folder);
-        ASSERT_EQ(chown(folder.c_str(), other_, other_), 0);
-        fs::permissions(folder, c.mode);
+    const Environments& c = GetParam();
+    fs::path foreign = tmp_ / ("dawncall-" + std::to_string(getuid()));
+    if (c.foreignTmp) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        fs::create_directory(foreign);
+        fs::permissions(foreign, fs::perms::all);
+        ASSERT_EQ(chown(foreign.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    fs::path lock = tmp_ / "app" / LockName;
+    std::unique_ptr<Child> first = Start(c.first, "first");
+    ASSERT_TRUE(ListensWithin(lock)) << "the first instance does not hold the rule";
+    if (c.cleaned) {
+        for (const auto& entry : fs::directory_iterator(tmp_ / "runtime"))
+            fs::remove_all(entry.path());
     }
 
-    // Two starts with one profile: without the rule both run.
-    std::unique_ptr<Child> first = Start();
-    std::unique_ptr<Child> second = Start();
-    EXPECT_EQ(Mentions("/tmp/" + name, 2), 2) << "the program did not say why:\n" << FileText(errors_);
-    usleep(1000 * 1000);
+    std::unique_ptr<Child> second = Start(c.second, "second");
+    ASSERT_TRUE(second->EndsWithin(Patience)) << "two instances run on one profile";
+    EXPECT_TRUE(ExitedWith(second->Status(), 0));
+    EXPECT_EQ(FileText(folder_.Path() / "second").find("does not answer"), std::string::npos)
+        << "the later start did not bring the first forward";
     EXPECT_FALSE(first->Ended());
-    EXPECT_FALSE(second->Ended()) << "the rule was kept with a folder that is not the user's";
-    EXPECT_TRUE(fs::is_empty(folder)) << "the program put something in that folder";
+    if (c.foreignTmp) {
+        EXPECT_TRUE(fs::is_empty(foreign)) << "the program put something in another user's folder";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Foreign, FallbackFolder,
-                         ::testing::Values(ForeignFolder{"OpenToAll", fs::perms::all, false},
-                                           ForeignFolder{"ReadableByAll",
-                                                         fs::perms::owner_all | fs::perms::group_read |
-                                                             fs::perms::group_exec | fs::perms::others_read |
-                                                             fs::perms::others_exec,
-                                                         false},
-                                           ForeignFolder{"LinkToAPrivateFolder", fs::perms::owner_all, true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Rule, StartEnvironments,
+    ::testing::Values(Environments{"BothWithARuntimeFolder", Runtime::Set, Runtime::Set, false, false},
+                      Environments{"TheSecondWithout", Runtime::Set, Runtime::Unset, false, false},
+                      Environments{"TheFirstWithout", Runtime::Unset, Runtime::Set, false, false},
+                      Environments{"TheSecondWithARelativeOne", Runtime::Set, Runtime::Relative, false, false},
+                      Environments{"TheRuntimeFolderCleaned", Runtime::Set, Runtime::Set, true, false},
+                      Environments{"AnotherUsersFolderInTmp", Runtime::Unset, Runtime::Unset, false, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The package's copy in /usr/bin and one installed by hand in /usr/local/bin
+// keep one profile for the user, in the user's own store: they are one
+// instance.  Run as the user "nobody", for whom root's folders are read-only.
+TEST(InstalledCopies, TwoCopiesOfTheProgramRunAsOneInstance)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "only root can start the program as another user";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempFolder folder("instance");
+    ASSERT_TRUE(folder.Made());
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    fs::path home = folder.Path() / "home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all);
+    ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    std::vector<fs::path> copies;
+    for (const char* bin : {"usr/bin", "usr/local/bin"}) {
+        fs::create_directories(folder.Path() / bin);
+        copies.push_back(CopyExecutable(DAWNCALL_EXECUTABLE, folder.Path() / bin));
+        fs::permissions(copies.back(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    for (fs::path p = folder.Path() / "usr/local/bin"; p != folder.Path(); p = p.parent_path())
+        fs::permissions(p,
+                        fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec,
+                        fs::perm_options::add);
+    fs::path errors = folder.Path() / "errors";
+    Child::Options options;
+    options.input = false;
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "DISPLAY=:reliability", "HOME=" + home.string()};
+    options.unset = {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "WAYLAND_DISPLAY"};
+    options.user = nobody->pw_uid;
+    options.group = nobody->pw_gid;
+    options.errorFile = errors.string();
+
+    fs::path lock = home / ".local/share/dawncall" / LockName;
+    Child first(copies[0], {}, options);
+    ASSERT_TRUE(ListensWithin(lock)) << "the first copy does not hold the rule:\n" << FileText(errors);
+    Child second(copies[1], {}, options);
+    ASSERT_TRUE(second.EndsWithin(Patience)) << "both copies run on one profile:\n" << FileText(errors);
+    EXPECT_TRUE(ExitedWith(second.Status(), 0));
+    EXPECT_FALSE(first.Ended());
+    EXPECT_EQ(FileText(errors).find("does not answer"), std::string::npos) << FileText(errors);
+}
 
 }  // namespace
 }  // namespace reliability

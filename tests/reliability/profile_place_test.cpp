@@ -58,13 +58,17 @@ Snapshot Take(const fs::path& path)
     return s;
 }
 
-// The names in a folder, sorted.
+// The names in a folder, sorted; the lock that a profile's instance holds
+// beside it is left out, since every run makes it.
 std::vector<std::string> Names(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (!name.ends_with(".PFB.lock"))
+            names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -285,7 +289,9 @@ TEST_F(ProfilePlace, SaveFailsWhereTheNewFileCannotBeMadeBesideTheTarget)
     ASSERT_EQ(saver->Line(), "ready");
     saver->Send("show");
     EXPECT_EQ(saver->Line(), "title gen 6 slot 0");
-    EXPECT_EQ(SaveTitle(*saver, "blocked"), "box 0035 設定ファイルがオープン出来ません");
+    EXPECT_EQ(BoxText(*saver, SaveTitle(*saver, "blocked"), 2),
+              "box 0035 設定ファイルがオープン出来ません\n" + profile_.string() +
+                  "\n原因: 書き込みが許可されていないか、読み取り専用です");
     saver->Send("cancel");
     EXPECT_EQ(saver->Line(), "done");
     saver.reset();
@@ -323,24 +329,46 @@ TEST_F(ProfilePlace, LinkPlantedAtTheNewFilesNameIsNotFollowed)
 
 // ---- what killed saves left is cleared at start, and nothing else ----
 
+enum class Content { Cut, Other, Empty };  // the start of a whole profile, other bytes, none
+
 struct Leftover {
     std::string name;
     bool link;       // a symbolic link instead of a file
     bool otherUser;  // owned by another user
+    Content content;
     bool removed;
 };
+
+// A leftover as a killed save leaves it, or a look-alike of the user's.
+void MakeLeftover(const fs::path& path, Content content)
+{
+    std::vector<unsigned char> cut = GenerationFile(9);
+    cut.resize(content == Content::Cut ? 6000 : 0);
+    std::ofstream out(path, std::ios::binary);
+    out.write((const char*)cut.data(), (std::streamsize)cut.size());
+    if (content == Content::Other)
+        out << "the user's own notes";
+}
 
 TEST_F(ProfilePlace, LeftoversOfKilledSavesAreRemovedAtStart)
 {
     User nobody = Nobody();
     ASSERT_NE(nobody.uid, (uid_t)-1) << "this system has no user nobody";
+    const Content cut = Content::Cut;
     const Leftover cases[] = {
-        {ProfileName + ".new-a1B2c3", false, false, true},  {ProfileName + ".new-ZZZZZZ", false, false, true},
-        {ProfileName + ".new", false, false, true},  // the name saves used to write to
-        {ProfileName + ".new-q9w8e7", false, true, false},  {ProfileName + ".new-zzzzzz", true, false, false},
-        {ProfileName + ".new-abc", false, false, false},    {ProfileName + ".new-abcdefg", false, false, false},
-        {ProfileName + ".new-ab.cde", false, false, false}, {ProfileName + ".newer", false, false, false},
-        {"other.PFB.new-a1B2c3", false, false, false},      {"profile_saver.INI.new-a1B2c3", false, false, false},
+        {ProfileName + ".new-a1B2c3", false, false, cut, true},
+        {ProfileName + ".new-ZZZZZZ", false, false, cut, true},
+        {ProfileName + ".new", false, false, cut, true},  // the name saves used to write to
+        {ProfileName + ".new-k4L5m6", false, false, Content::Other, false},
+        {ProfileName + ".new-n7P8q9", false, false, Content::Empty, false},
+        {ProfileName + ".new-q9w8e7", false, true, cut, false},
+        {ProfileName + ".new-zzzzzz", true, false, cut, false},
+        {ProfileName + ".new-abc", false, false, cut, false},
+        {ProfileName + ".new-abcdefg", false, false, cut, false},
+        {ProfileName + ".new-ab.cde", false, false, cut, false},
+        {ProfileName + ".newer", false, false, cut, false},
+        {"other.PFB.new-a1B2c3", false, false, cut, false},
+        {"profile_saver.INI.new-a1B2c3", false, false, cut, false},
     };
     std::vector<unsigned char> profile = GenerationFile(2);
     std::ofstream(profile_, std::ios::binary).write((const char*)profile.data(), (std::streamsize)profile.size());
@@ -350,7 +378,7 @@ TEST_F(ProfilePlace, LeftoversOfKilledSavesAreRemovedAtStart)
             fs::create_symlink(profile_, path);
             continue;
         }
-        std::ofstream(path) << "left by a save";
+        MakeLeftover(path, c.content);
         if (c.otherUser) {
             ASSERT_EQ(chown(path.c_str(), nobody.uid, nobody.gid), 0);
         }
@@ -364,6 +392,76 @@ TEST_F(ProfilePlace, LeftoversOfKilledSavesAreRemovedAtStart)
     for (const Leftover& c : cases)
         EXPECT_EQ(Exists(app_ / c.name), !c.removed) << c.name;
     EXPECT_EQ(FileBytes(profile_), profile);
+}
+
+// With the profile a link to the user's own file, the files beside that
+// file are the user's: only a provable leftover of a save through the link
+// goes, and never one of the name that saves of old wrote beside the name.
+TEST_F(ProfilePlace, LookAlikesBesideALinkedProfilesTargetSurvive)
+{
+    fs::path docs = base_.Path() / "docs";
+    fs::create_directories(docs);
+    fs::path target = docs / "sched.dat";
+    std::vector<unsigned char> profile = GenerationFile(3);
+    std::ofstream(target, std::ios::binary).write((const char*)profile.data(), (std::streamsize)profile.size());
+    fs::create_symlink(target, profile_);
+    const Leftover cases[] = {
+        {"sched.dat.new", false, false, Content::Other, false},
+        {"sched.dat.new-abcdef", false, false, Content::Other, false},
+        {"sched.dat.new-ghijkl", false, false, Content::Empty, false},
+        {"sched.dat.new", false, false, Content::Cut, false},
+        {"sched.dat.new-Ab3dE6", false, false, Content::Cut, true},
+    };
+    for (const Leftover& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeLeftover(docs / c.name, c.content);
+        std::unique_ptr<Child> saver = Start();
+        ASSERT_EQ(saver->Line(), "ready");
+        saver->Send("show");
+        EXPECT_EQ(saver->Line(), "title gen 3 slot 0");
+        saver.reset();
+        EXPECT_EQ(Exists(docs / c.name), !c.removed);
+        std::error_code ignored;
+        fs::remove(docs / c.name, ignored);
+    }
+    EXPECT_EQ(FileBytes(target), profile);
+}
+
+// A later start, while the running one saves on a slow disk (its flush
+// held), must leave that save's new file alone: it is no leftover.
+TEST_F(ProfilePlace, ALaterStartLeavesASaveInProgressWhole)
+{
+    fs::path gate = base_.Path() / "gate";
+    Child::Options slow = SaverOptions(base_.Path(), true);
+    slow.environment.push_back("LD_PRELOAD=" + std::string(SLOW_FLUSH));
+    slow.environment.push_back("SLOW_FLUSH_GATE=" + gate.string());
+    Child first(saver_, {"script"}, slow);
+    ASSERT_EQ(first.Line(), "ready");
+    first.Send("title first");
+    ASSERT_EQ(first.Line(), "ok");
+    first.Send("save");
+    // The save has written its new file whole and waits for the disk.
+    fs::path pending;
+    long long deadline = NowMs() + 20000;
+    while (pending.empty() && NowMs() < deadline) {
+        for (const std::string& name : Names(app_))
+            if (name.starts_with(ProfileName + ".new-") && fs::file_size(app_ / name) == 13348)
+                pending = app_ / name;
+        if (pending.empty())
+            usleep(5 * 1000);
+    }
+    ASSERT_FALSE(pending.empty()) << "the save never wrote its new file";
+
+    std::unique_ptr<Child> later = Start();
+    ASSERT_EQ(later->Line(), "ready");
+    later->Send("quit");
+    ASSERT_TRUE(later->EndsWithin(20000));
+    EXPECT_TRUE(Exists(pending)) << "the later start took the running save's file";
+
+    std::ofstream(gate) << "go";
+    EXPECT_EQ(first.Line(), "done");
+    EXPECT_EQ(Slot0Title(FileBytes(profile_)), "first");
+    EXPECT_EQ(Names(app_), (std::vector<std::string>{"profile_saver", ProfileName}));
 }
 
 // ---- the replaced file keeps its mode and owner; a new one is private ----

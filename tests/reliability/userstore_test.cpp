@@ -22,6 +22,9 @@ namespace reliability {
 namespace {
 
 const std::string SaveFailedBox = "box 0035 設定ファイルがオープン出来ません";
+const std::string NoRetryBox = "box 0030 設定ファイルがオープン出来ません";
+const char NoPlace[] = "保存できる場所がありません(HOME も XDG_DATA_HOME も使えません)";
+const char Refused[] = "書き込みが許可されていないか、読み取り専用です";
 const std::string DefaultTitle = "既定の予定";
 const std::string PlantedTitle = "他人の予定";
 const std::string MyTitle = "私の予定";
@@ -39,6 +42,7 @@ struct StoreCase {
     bool defaultBeside;  // an administrator's default profile beside the executable
     Store store;
     Where savedTo;
+    const char* reason = "";  // that the failed save's box tells
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out)
@@ -238,7 +242,11 @@ TEST_P(UserStoreCases, TheProfileIsReadAndSavedWhereTheUserMayKeepIt)
     EXPECT_EQ(Ask("exists " + (app_ / "no_such_program").string()), "no");
     ASSERT_EQ(Ask("title " + MyTitle), "ok");
     if (c.savedTo == Where::Nowhere) {
-        EXPECT_EQ(Ask("save"), SaveFailedBox);
+        // The box names the file and why; with no place at all to keep it,
+        // it offers no retry that could never help.
+        std::string box = BoxText(*saver_, Ask("save"), 2);
+        bool homeless = std::string(c.reason) == NoPlace;
+        EXPECT_EQ(box, (homeless ? NoRetryBox : SaveFailedBox) + "\n" + beside_.string() + "\n原因: " + c.reason);
         EXPECT_EQ(Ask("cancel"), "done");
         EXPECT_EQ(Ask("show"), "title " + MyTitle) << "the change is lost from memory";
     } else {
@@ -284,11 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"DefaultBesideReadUntilTheFirstSave", false, DataHome::Set, true, true, Store::Missing,
                   Where::DataHome},
         StoreCase{"HomeUnsetDataHomeSet", false, DataHome::Set, false, false, Store::Missing, Where::DataHome},
-        StoreCase{"NeitherHomeNorDataHome", false, DataHome::Unset, false, true, Store::Missing, Where::Nowhere},
-        StoreCase{"StoreCannotBeMade", false, DataHome::AFile, true, true, Store::Missing, Where::Nowhere},
-        StoreCase{"StoreIsALink", false, DataHome::Set, true, true, Store::Symlink, Where::Nowhere},
-        StoreCase{"StoreOfAnotherUser", false, DataHome::Set, true, true, Store::OtherOwner, Where::Nowhere},
-        StoreCase{"StoreWritableByTheGroup", false, DataHome::Set, true, false, Store::GroupWritable, Where::Nowhere}),
+        StoreCase{"NeitherHomeNorDataHome", false, DataHome::Unset, false, true, Store::Missing, Where::Nowhere,
+                  NoPlace},
+        StoreCase{"StoreCannotBeMade", false, DataHome::AFile, true, true, Store::Missing, Where::Nowhere,
+                  "途中のフォルダが見つかりません"},
+        StoreCase{"StoreIsALink", false, DataHome::Set, true, true, Store::Symlink, Where::Nowhere, Refused},
+        StoreCase{"StoreOfAnotherUser", false, DataHome::Set, true, true, Store::OtherOwner, Where::Nowhere, Refused},
+        StoreCase{"StoreWritableByTheGroup", false, DataHome::Set, true, false, Store::GroupWritable, Where::Nowhere,
+                  Refused}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // The package used to run a copy of the program of each user's own from
@@ -351,6 +362,78 @@ TEST_F(UserStoreTest, AFolderTurnedReadOnlySendsTheSavesToTheStore)
     EXPECT_EQ(ModeOf(data_ / "dawncall"), 0700u);
     EXPECT_EQ(ModeOf(stored), 0600u);
     Quit();
+
+    // Writable again: the next start reads what was saved meanwhile, tells
+    // the user where it is, and goes on saving there.
+    ASSERT_EQ(umount2(app_.c_str(), MNT_DETACH), 0);
+    readOnlyMount_ = false;
+    options_.user = user_;
+    options_.group = group_;
+    saver_ = std::make_unique<Child>(app_ / "profile_saver", std::vector<std::string>{"script"}, options_);
+    std::string told = saver_->Line();
+    EXPECT_EQ(told.find("box 0040 "), 0u) << told;
+    told += "\n" + saver_->Line();  // the folder, on a line of its own
+    told += "\n" + saver_->Line();
+    EXPECT_NE(told.find((data_ / "dawncall").string()), std::string::npos) << told;
+    saver_->Send("ok");
+    ASSERT_EQ(saver_->Line(), "ready");
+    EXPECT_EQ(Ask("show"), "title 三番目の予定") << "the schedule saved while read-only is ignored";
+    ASSERT_EQ(Ask("title 四番目の予定"), "ok");
+    ASSERT_EQ(Ask("save"), "done");
+    EXPECT_EQ(Slot0Title(FileBytes(stored)), "四番目の予定");
+    EXPECT_TRUE(FileBytes(beside_) == besideBefore);
+    Quit();
+}
+
+// The store under a folder that another user may write (no sticky bit):
+// that user swaps a folder of their own, holding their profile, with the
+// user's data folder, again and again, while the user starts the program.
+// The program must never load their profile: it refuses such a parent.
+TEST_F(UserStoreTest, AFolderAboveTheStoreThatOthersMayWriteIsRefused)
+{
+    if (!AsAnotherUser())
+        GTEST_SKIP() << "two users are needed: run as root";
+    const uid_t attacker = 4242;  // a user of no account, not the one who runs the saver
+    fs::path shared = base_.Path() / "shared";
+    fs::create_directories(shared);
+    chmod(shared.c_str(), 0777);
+    fs::path data = shared / "data", fake = shared / "fake";
+    MakeUsersFolder(data);
+    MakeUsersFolder(data / "dawncall");
+    WriteFile(data / "dawncall" / "profile_saver.PFB", ProfileWithTitle(MyTitle));
+    GiveToUser(data / "dawncall" / "profile_saver.PFB");
+    fs::create_directories(fake / "dawncall");
+    WriteFile(fake / "dawncall" / "profile_saver.PFB", ProfileWithTitle(PlantedTitle));
+    for (const fs::path& p : {fake, fake / "dawncall", fake / "dawncall" / "profile_saver.PFB"}) {
+        ASSERT_EQ(lchown(p.c_str(), attacker, attacker), 0);
+        chmod(p.c_str(), fs::is_directory(p) ? 0755 : 0644);
+    }
+    SetVariable(options_, "XDG_DATA_HOME", data.string());
+    SetFolderWritable(false);
+
+    pid_t swapper = fork();
+    if (swapper == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(attacker) != 0 || setuid(attacker) != 0)
+            _exit(126);
+        for (;;)
+            renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, fake.c_str(), RENAME_EXCHANGE);
+    }
+    ASSERT_GT(swapper, 0);
+    int planted = 0;
+    for (int start = 0; start < 40; ++start) {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        std::string shown = Ask("show");
+        planted += shown == "title " + PlantedTitle ? 1 : 0;
+        Quit();
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(planted, 0) << "the other user's profile was loaded in " << planted << " of 40 starts";
+
+    // Nor is anything saved there: the save says it has no place.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Ask("title " + MyTitle), "ok");
+    EXPECT_EQ(Ask("save").rfind(SaveFailedBox, 0), 0u);
 }
 
 }  // namespace

@@ -472,7 +472,8 @@ protected:
     static void ExpectSaveFailedBox(const win16test::Modal& m)
     {
         EXPECT_EQ(win16test::ModalKind::MessageBox, m.kind);
-        EXPECT_EQ("設定ファイルがオープン出来ません", m.text);
+        // The first line as it always was; the file and the reason beneath.
+        EXPECT_EQ(m.text.rfind("設定ファイルがオープン出来ません\n" + ProfileFile() + "\n原因: ", 0), 0u) << m.text;
         EXPECT_FALSE(m.captionGiven);
         EXPECT_EQ(MB_RETRYCANCEL | MB_ICONEXCLAMATION, m.style);
         EXPECT_EQ(hMainWnd, m.owner);

@@ -214,7 +214,7 @@ BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags)
     return TRUE;
 }
 
-void RemoveStaleReplacements(LPCSTR target)
+void RemoveStaleReplacements(LPCSTR target, LPCVOID, UINT, DWORD)
 {
     std::string prefix = std::string(target) + ".new";
     for (auto it = files.begin(); it != files.end();) {
@@ -228,6 +228,15 @@ void RemoveStaleReplacements(LPCSTR target)
 DWORD GetLastError()
 {
     return lastError;
+}
+
+int GetPlacedFileName(LPCSTR path, LPSTR buffer, int size)
+{
+    int length = (int)strlen(path);
+    if (length >= size)
+        return 0;
+    memcpy(buffer, path, (size_t)length + 1);
+    return length;
 }
 
 int GetModuleFileName(HINSTANCE, LPSTR buffer, int size)
