@@ -89,7 +89,7 @@ HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where)
 // character that CP932 cannot write.  Such a drop is refused whole, before
 // the window hears of it; once the desktop's drop is over, the user is told
 // which character it is, in a box over target.  True when refused.
-static bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
+bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
 {
     for (const std::string& path : utf8Paths) {
         if (FirstUnwritable(path).empty())

@@ -62,6 +62,7 @@ HFILE _lcommit(HFILE file);
 // It does so only in the process that holds target's rule of one instance
 // (a process that took none takes it here, when no other holds it), so a
 // later start never takes a running instance's save in progress.
+#define MOVEFILE_WRITE_THROUGH 0x00000008
 HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size);
 BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags);
 void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD fileBytes);

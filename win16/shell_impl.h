@@ -25,6 +25,12 @@ namespace win16::shell {
 // its place would name a different file whenever one of that name exists.)
 HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where);
 
+// A drop the program could not keep: one whose paths (UTF-8) hold a
+// character that CP932 cannot write.  Such a drop is refused whole, before
+// the window hears of it; once the desktop's drop is over, the user is told
+// which character it is, in a box over target.  True when refused.
+bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths);
+
 // A drag over a window that takes drops: accepted when it brings files.
 void EnterDrag(QDragEnterEvent* e);
 // A drop on target: WM_DROPFILES posted to it with a new drop, unless the
