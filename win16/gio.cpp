@@ -50,6 +50,7 @@ bool LoadInto(BusCalls& calls)
                     Resolve(library, "g_dbus_connection_is_closed", calls.connectionIsClosed) &&
                     Resolve(library, "g_cancellable_new", calls.cancellableNew) &&
                     Resolve(library, "g_cancellable_cancel", calls.cancellableCancel) &&
+                    Resolve(library, "g_signal_connect_data", calls.signalConnectData) &&
                     Resolve(library, "g_object_unref", calls.objectUnref);
     return complete;
 }

@@ -35,6 +35,7 @@ struct BusCalls {
     decltype(&g_dbus_connection_is_closed) connectionIsClosed;
     decltype(&g_cancellable_new) cancellableNew;
     decltype(&g_cancellable_cancel) cancellableCancel;
+    decltype(&g_signal_connect_data) signalConnectData;
     decltype(&g_object_unref) objectUnref;
 };
 

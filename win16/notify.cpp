@@ -188,6 +188,12 @@ void Send(Notice* notice)
                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, Notified, notice);
 }
 
+// The bus went away, and the desktop's notices with it.
+void ConnectionClosed(GDBusConnection*, gboolean, GError*, gpointer)
+{
+    open = false;
+}
+
 void Closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer)
 {
     guint32 id = 0, reason = 0;
@@ -242,6 +248,7 @@ void Connected(GObject*, GAsyncResult* result, gpointer)
     }
     calls->connectionSignalSubscribe(connection, kNoticeService, kNoticeInterface, "NotificationClosed", kNoticePath,
                                      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, Closed, nullptr, nullptr);
+    calls->signalConnectData(connection, "closed", G_CALLBACK(ConnectionClosed), nullptr, nullptr, (GConnectFlags)0);
     busy = false;
     SendWaiting();
 }
@@ -271,6 +278,7 @@ void SendWaiting()
 {
     if (busy || !haveWaiting)
         return;
+    ForgetClosedConnection();
     if (connection == nullptr) {
         Connect();
     } else if (!capabilitiesKnown) {

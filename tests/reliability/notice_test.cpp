@@ -198,9 +198,11 @@ TEST_F(NoticeOnTheBus, ASleepOverDueEntriesIsToldOnceAndTheNextGapReplacesTheOpe
     EXPECT_EQ(notices[2].replacesId, "0");
     EXPECT_EQ(notices[2].body, win16test::Utf8("08:40 夕方 (true)"));
 
-    // The bus goes away with the service: the lines go to standard error.
+    // The bus goes away with the service, and its notice with it: the next
+    // gap's lines go to standard error, alone.
     service->Signal(SIGTERM);
     service->Wait();
+    EXPECT_TRUE(LetTheLoopRunUntil([] { return !NoticeOpen(); })) << "the program did not hear that the bus went";
     std::string logged;
     {
         testsupport::CapturedErrors errors(folder.Path() / "stderr");
@@ -210,9 +212,7 @@ TEST_F(NoticeOnTheBus, ASleepOverDueEntriesIsToldOnceAndTheNextGapReplacesTheOpe
     }
 
     std::string me = program_invocation_short_name;
-    // The notice still open went with the bus: its entry is written too.
-    EXPECT_EQ(logged, win16test::Utf8(me + ": 実行されなかった予定\n" + me + ": 08:40 夕方 (true)\n" + me +
-                                      ": 09:00 夜 (true)\n"));
+    EXPECT_EQ(logged, win16test::Utf8(me + ": 実行されなかった予定\n" + me + ": 09:00 夜 (true)\n"));
     EXPECT_FALSE(NoticeOpen());
     EXPECT_EQ(Notices(record).size(), 3u);
     // And the watch goes on: the next entry runs in its minute.
