@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "win16/app_impl.h"
+#include "win16/desktop_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/win16.h"
 
@@ -173,7 +174,9 @@ int main(int argc, char** argv)
     win16::HandFiles(files);
     char commandLine[] = "";
     // A later start only asks the first instance to come forward: it needs
-    // neither Qt nor a display for that.
+    // neither Qt nor a display for that, but it finds the first instance's
+    // window through the desktop's part of the layer, so that goes in first.
+    win16::desktop::Use(win16::desktop::OfTheDesktop());
     HINSTANCE previous = win16::DetectPreviousInstance(kProfileExtension);
     if (previous != 0)
         return WinMain(win16::kInstance, previous, commandLine, showCommand);
