@@ -35,6 +35,7 @@ const DLGITEMTEMPLATE_DEF items[] = {
     {"button", "&Go", 311, Child | BS_PUSHBUTTON | WS_TABSTOP, 4, 80, 40, 14},
     {"button", "", IDC_NOW, Child | BS_PUSHBUTTON, 50, 80, 6, 6},
     {"button", "&Check", 313, Child | BS_AUTOCHECKBOX | WS_TABSTOP, 60, 80, 40, 10},
+    {"button", "&Left", 314, Child | BS_AUTORADIOBUTTON | WS_TABSTOP, 60, 90, 40, 10},
 };
 const DLGTEMPLATE_DEF probe = {"PROBE",
                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
@@ -110,6 +111,8 @@ TEST(Accessible, EveryControlHasItsRoleNameAndLabel)
         // the same identifier has neither that, a text nor a label.
         {IDC_NOW, QAccessible::Button, "", {}},
         {313, QAccessible::CheckBox, "Check", {}},
+        // Qt takes a radio button that is not auto-exclusive for a check box.
+        {314, QAccessible::RadioButton, "Left", {}},
     };
     std::function<void(HWND)> look = [&](HWND hDlg) {
         QAccessibleInterface* dialog = InterfaceOf(hDlg);
@@ -162,7 +165,7 @@ TEST(Accessible, ResourcesNameTheControlsWithoutTextOrLabel)
 TEST(Accessible, ShortcutsAreTheKeysOfTheMnemonics)
 {
     const std::pair<int, std::string> cases[] = {
-        {301, "Alt+N"}, {302, "Alt+N"}, {311, "Alt+G"}, {313, "Alt+C"}, {309, ""}, {310, ""}, {304, ""},
+        {301, "Alt+N"}, {302, "Alt+N"}, {311, "Alt+G"}, {313, "Alt+C"}, {314, "Alt+L"}, {309, ""}, {310, ""}, {304, ""},
     };
     HWND focused = 0;
     win16test::SetModalHandler([&](const win16test::Modal& m) {
