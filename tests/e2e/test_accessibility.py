@@ -303,9 +303,11 @@ class TableOfEveryWindow(ReaderTest):
         # names a drop-down list by its value and reads a line's tabs, the
         # program reads what a sighted user reads.
         native = {r[0].strip() + ":" + r[1]: r for r in tables["Qt's own widgets"]}
-        ours = {r[0].strip() + ":" + r[1]: r for r in tables["entry editor"] + tables["main window"]}
+        ours = {r[0].strip() + ":" + r[1]: r
+                for r in tables["entry editor"] + tables["main window"] + tables["time-signal settings"]}
         for qt, program in (("text:タイトル(T)", "text:タイトル"), ("push button:参照(B)...", "push button:参照..."),
                             ("combo box:--", "combo box:曜日"), ("check box:最小化で起動", "check box:最小化で起動"),
+                            ("radio button:真ん中", "radio button:真ん中"),
                             ("list item:07:30\t--\t朝", "list item:07:30, 水, 朝")):
             self.assertIn(qt, native)
             self.assertEqual(native[qt][0].strip(), ours[program][0].strip(), "the role of " + program)
@@ -388,11 +390,11 @@ EXPECTED_TABLES = {
         ['panel', '時報の配色', '', '', ''],
         ['panel', '消去時間', '', '', ''],
         ['panel', '時報表示の位置', '', '', ''],
-        ['check box', '左上', '', '', ''],
-        ['check box', '右上', '', '', ''],
-        ['check box', '真ん中', '', '', ''],
-        ['check box', '左下', '', '', ''],
-        ['check box', '右下', '', '', ''],
+        ['radio button', '左上', '', '', ''],
+        ['radio button', '右上', '', '', ''],
+        ['radio button', '真ん中', '', '', ''],
+        ['radio button', '左下', '', '', ''],
+        ['radio button', '右下', '', '', ''],
         ['check box', '時報を自動的に消す', '', '', ''],
         ['push button', 'OK', '', '', ''],
         ['push button', 'ｷｬﾝｾﾙ', '', '', ''],
