@@ -212,6 +212,15 @@ public:
     QVariant minimumValue() const override { return Range().first; }
     QVariant minimumStepSize() const override { return 1; }
 
+    // A window's role is asked anew: its interface may be made before its
+    // controls, when a dialog would still look like a notice.
+    QAccessible::Role role() const override
+    {
+        const WindowRecord* w = Wnd(hwnd_);
+        std::optional<QAccessible::Role> own = w ? OwnRole(w) : std::nullopt;
+        return own ? *own : QAccessibleWidget::role();
+    }
+
     QString text(QAccessible::Text t) const override
     {
         const WindowRecord* w = Wnd(hwnd_);

@@ -260,6 +260,10 @@ TEST(Accessible, ANoticeIsAnAlertDescribedByWhatItDraws)
         EXPECT_EQ(i->role(), QAccessible::AlertMessage);
         EXPECT_EQ(NameOf(i), "2026/12/16(Wed) 07:30");
         EXPECT_EQ(i->text(QAccessible::Description).toStdString(), "Wake up");
+        // The role is the window's as it stands: one with a control to use
+        // is a dialog again (as one is while its controls are being made).
+        CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 20, 10, hDlg, (HMENU)1, 0, nullptr);
+        EXPECT_EQ(i->role(), QAccessible::Dialog);
     };
     WithDialog([] { return DialogBoxIndirectParam(0, &notice, 0, NoticeProc, 0); }, &look);
     // A dialog with a control to use is no notice.
