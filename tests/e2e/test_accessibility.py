@@ -429,9 +429,11 @@ class FocusEvents(ReaderTest):
 
     def test_tab_through_the_editor(self):
         program, display = self.program, self.display
+        # Listening before the program starts: it learns of the listeners as
+        # it comes up, where one registered later reaches it in its own time.
+        self.listen("object:state-changed:focused")
         program.start()
         self.main = program.wait_main_window()
-        self.listen("object:state-changed:focused")
         window, _accessible = self.open_window(["alt+a"], "dialog", ADD_TITLE)
         self.wait_event(lambda e: e[1] == 1 and e[3] == "タイトル", "the title field's focus event")
         for _ in EDITOR_TAB_ORDER[1:]:
@@ -473,6 +475,7 @@ class SignalAnnouncement(ReaderTest):
         program = self.program
         entry = dict(title="お茶の時間", day=7, hour=14, minute=28, timeSignal=1)
         program.write_profile(harness.profile_bytes([entry], settings=harness.settings_bytes(autoErase=0)))
+        # Listening before the program starts, as above.
         self.listen("window:activate", "window:create", "object:state-changed:showing",
                     "object:property-change:accessible-description", "object:property-change:accessible-name")
         program.start(fake_time="2026-12-16 14:27:57", options=["-iconic"])
