@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QWidget>
 
@@ -217,6 +218,15 @@ public:
     QVariant minimumValue() const override { return Range().first; }
     QVariant minimumStepSize() const override { return 1; }
 
+    // A window's role is asked anew: its interface may be made before its
+    // controls, when a dialog would still look like a notice.
+    QAccessible::Role role() const override
+    {
+        const WindowRecord* w = Wnd(hwnd_);
+        std::optional<QAccessible::Role> own = w ? OwnRole(w) : std::nullopt;
+        return own ? *own : QAccessibleWidget::role();
+    }
+
     QString text(QAccessible::Text t) const override
     {
         const WindowRecord* w = Wnd(hwnd_);
@@ -339,6 +349,55 @@ private:
     HWND hwnd_;
 };
 
+// A radio button.  The layer keeps the buttons of a group exclusive itself,
+// so their Qt widgets are not auto-exclusive, and Qt takes such a button
+// for a check box; a reader must hear a radio button.
+//
+// Qt may ask for its interface while the button is being made, before it is
+// tied to its window, so the window is looked up at each question.
+class RadioAccessible : public QAccessibleWidget {
+public:
+    explicit RadioAccessible(QRadioButton* radio)
+        : QAccessibleWidget(radio, QAccessible::RadioButton)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const WindowRecord* w = Wnd(HwndOfWidget(widget()));
+        switch (t) {
+        case QAccessible::Name: return w ? NameOf(w->hwnd) : SpokenText(Radio()->text(), true);
+        case QAccessible::Accelerator: return ShortcutOf(Radio()->text());
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Radio()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            Radio()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        QString key = text(QAccessible::Accelerator);
+        return name == pressAction() && !key.isEmpty() ? QStringList{key} : QStringList();
+    }
+
+private:
+    QRadioButton* Radio() const { return static_cast<QRadioButton*>(widget()); }
+};
+
 // Qt's own controls (edits, list boxes, buttons) keep Qt's interfaces,
 // which read and type their text; they learn their name, and Qt its
 // labelled-by relation through the label's buddy.
@@ -364,6 +423,8 @@ void PrepareQtControl(const WindowRecord* w)
 QAccessibleInterface* AccessibleFactory(const QString&, QObject* object)
 {
     auto* widget = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+    if (auto* radio = qobject_cast<QRadioButton*>(widget); radio && !radio->autoExclusive())
+        return new RadioAccessible(radio);
     HWND hwnd = widget ? HwndOfWidget(widget) : 0;
     WindowRecord* w = Wnd(hwnd);
     if (w == nullptr || w->frame != widget)

@@ -300,9 +300,11 @@ class TableOfEveryWindow(ReaderTest):
         # names a drop-down list by its value and reads a line's tabs, the
         # program reads what a sighted user reads.
         native = {r[0].strip() + ":" + r[1]: r for r in tables["Qt's own widgets"]}
-        ours = {r[0].strip() + ":" + r[1]: r for r in tables["entry editor"] + tables["main window"]}
+        ours = {r[0].strip() + ":" + r[1]: r
+                for r in tables["entry editor"] + tables["main window"] + tables["time-signal settings"]}
         for qt, program in (("text:タイトル(T)", "text:タイトル"), ("push button:参照(B)...", "push button:参照..."),
                             ("combo box:--", "combo box:曜日"), ("check box:最小化で起動", "check box:最小化で起動"),
+                            ("radio button:真ん中", "radio button:真ん中"),
                             ("list item:07:30\t--\t朝", "list item:07:30, 水, 朝")):
             self.assertIn(qt, native)
             self.assertEqual(native[qt][0].strip(), ours[program][0].strip(), "the role of " + program)
@@ -385,11 +387,11 @@ EXPECTED_TABLES = {
         ['panel', '時報の配色', '', '', ''],
         ['panel', '消去時間', '', '', ''],
         ['panel', '時報表示の位置', '', '', ''],
-        ['check box', '左上', '', '', ''],
-        ['check box', '右上', '', '', ''],
-        ['check box', '真ん中', '', '', ''],
-        ['check box', '左下', '', '', ''],
-        ['check box', '右下', '', '', ''],
+        ['radio button', '左上', '', '', ''],
+        ['radio button', '右上', '', '', ''],
+        ['radio button', '真ん中', '', '', ''],
+        ['radio button', '左下', '', '', ''],
+        ['radio button', '右下', '', '', ''],
         ['check box', '時報を自動的に消す', '', '', ''],
         ['push button', 'OK', '', '', ''],
         ['push button', 'ｷｬﾝｾﾙ', '', '', ''],
@@ -424,9 +426,11 @@ class FocusEvents(ReaderTest):
 
     def test_tab_through_the_editor(self):
         program, display = self.program, self.display
+        # Listening before the program starts: it learns of the listeners as
+        # it comes up, where one registered later reaches it in its own time.
+        self.listen("object:state-changed:focused")
         program.start()
         self.main = program.wait_main_window()
-        self.listen("object:state-changed:focused")
         window, _accessible = self.open_window(["alt+a"], "dialog", ADD_TITLE)
         self.wait_event(lambda e: e[1] == 1 and e[3] == "タイトル", "the title field's focus event")
         for _ in EDITOR_TAB_ORDER[1:]:
@@ -468,6 +472,7 @@ class SignalAnnouncement(ReaderTest):
         program = self.program
         entry = dict(title="お茶の時間", day=7, hour=14, minute=28, timeSignal=1)
         program.write_profile(harness.profile_bytes([entry], settings=harness.settings_bytes(autoErase=0)))
+        # Listening before the program starts, as above.
         self.listen("window:activate", "window:create", "object:state-changed:showing",
                     "object:property-change:accessible-description", "object:property-change:accessible-name")
         program.start(fake_time="2026-12-16 14:27:57", options=["-iconic"])

@@ -37,6 +37,7 @@ const DLGITEMTEMPLATE_DEF items[] = {
     {"button", "&Go", 311, Child | BS_PUSHBUTTON | WS_TABSTOP, 4, 80, 40, 14},
     {"button", "", IDC_NOW, Child | BS_PUSHBUTTON, 50, 80, 6, 6},
     {"button", "&Check", 313, Child | BS_AUTOCHECKBOX | WS_TABSTOP, 60, 80, 40, 10},
+    {"button", "&Left", 314, Child | BS_AUTORADIOBUTTON | WS_TABSTOP, 60, 90, 40, 10},
 };
 const DLGTEMPLATE_DEF probe = {"PROBE",
                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
@@ -112,6 +113,8 @@ TEST(Accessible, EveryControlHasItsRoleNameAndLabel)
         // the same identifier has neither that, a text nor a label.
         {IDC_NOW, QAccessible::Button, "", {}},
         {313, QAccessible::CheckBox, "Check", {}},
+        // Qt takes a radio button that is not auto-exclusive for a check box.
+        {314, QAccessible::RadioButton, "Left", {}},
     };
     std::function<void(HWND)> look = [&](HWND hDlg) {
         QAccessibleInterface* dialog = InterfaceOf(hDlg);
@@ -164,7 +167,7 @@ TEST(Accessible, ResourcesNameTheControlsWithoutTextOrLabel)
 TEST(Accessible, ShortcutsAreTheKeysOfTheMnemonics)
 {
     const std::pair<int, std::string> cases[] = {
-        {301, "Alt+N"}, {302, "Alt+N"}, {311, "Alt+G"}, {313, "Alt+C"}, {309, ""}, {310, ""}, {304, ""},
+        {301, "Alt+N"}, {302, "Alt+N"}, {311, "Alt+G"}, {313, "Alt+C"}, {314, "Alt+L"}, {309, ""}, {310, ""}, {304, ""},
     };
     HWND focused = 0;
     win16test::SetModalHandler([&](const win16test::Modal& m) {
@@ -259,6 +262,10 @@ TEST(Accessible, ANoticeIsAnAlertDescribedByWhatItDraws)
         EXPECT_EQ(i->role(), QAccessible::AlertMessage);
         EXPECT_EQ(NameOf(i), "2026/12/16(Wed) 07:30");
         EXPECT_EQ(i->text(QAccessible::Description).toStdString(), "Wake up");
+        // The role is the window's as it stands: one with a control to use
+        // is a dialog again (as one is while its controls are being made).
+        CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 20, 10, hDlg, (HMENU)1, 0, nullptr);
+        EXPECT_EQ(i->role(), QAccessible::Dialog);
     };
     WithDialog([] { return DialogBoxIndirectParam(0, &notice, 0, NoticeProc, 0); }, &look);
     // A dialog with a control to use is no notice.
