@@ -250,7 +250,7 @@ class ReaderTest(AccessibilityTest):
         display.activate(self.main)
         display.key(*keys)
         window = display.wait_window(title, exclude=(self.main,))
-        wait_for(lambda: display.active_window() == window, PATIENCE, "the %s to take the focus" % title)
+        display.wait_focus(window, "the %s to take the focus" % title)
         return window, self.top_level(role, title)
 
     def table_of(self, window):

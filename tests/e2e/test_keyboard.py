@@ -37,7 +37,7 @@ class Keyboard(harness.ProgramTest):
         display.activate(self.main)
         display.key(*keys)
         window = display.wait_window(title, exclude=(self.main,))
-        wait_for(lambda: display.active_window() == window, PATIENCE, "the %s to take the focus" % title)
+        display.wait_focus(window, "the %s to take the focus" % title)
         return window
 
     def start(self, entries=(), fake_time=None):
