@@ -29,6 +29,10 @@ TEST_F(MainWindow, ListShowsEachEntryInColumnsWithTheCount)
          {"00:00\t日\t週", "07:05\t--\t*朝", "07:05\t水\t会議", "23:59\t土\t夕方"},
          "04/30"},
         {"a day code from a foreign file", [](MainWindow* t) { t->Store(0, "x", 9, 1, 2); }, {"01:02\t??\tx"}, "01/30"},
+        {"a title that fills its field",
+         [](MainWindow* t) { t->Store(0, std::string(TitleWidth, 'x').c_str(), 1, 1, 2); },
+         {"01:02\t月\t" + std::string(TitleWidth, 'x')},
+         "01/30"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -56,14 +56,16 @@ public:
         return defaults;
     }
 
-    // An entry for the profile file the program will read at start-up.
+    // An entry for the profile file the program will read at start-up.  The
+    // texts are copied up to their fields' widths, so a title as long as its
+    // field is stored without a 0 byte, as the profile file may hold it.
     void Store(int slot, const char* title, int16_t day, int16_t hour, int16_t minute, int16_t timeSignal = 0,
                const char* command = "/bin/true")
     {
         RegistEntry& e = stored[slot];
         memset(&e, 0, sizeof e);
-        strcpy(e.title, title);
-        strcpy(e.command, command);
+        memcpy(e.title, title, strnlen(title, sizeof e.title));
+        memcpy(e.command, command, strnlen(command, sizeof e.command));
         e.day = day;
         e.hour = hour;
         e.minute = minute;
