@@ -15,6 +15,7 @@
 
 #include "win16/app_impl.h"
 #include "win16/codec.h"
+#include "win16/flush_impl.h"
 #include "win16/handles_impl.h"
 #include "win16/hooks_impl.h"
 #include "win16/userstore_impl.h"
@@ -59,7 +60,7 @@ bool FlushFolder(const std::string& folder)
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    bool ok = win16::FlushToDisk(fd) == 0 || errno == EINVAL;
     close(fd);
     return ok;
 }
@@ -226,7 +227,7 @@ HFILE _lclose(HFILE file)
 
 HFILE _lcommit(HFILE file)
 {
-    return fsync(file) == 0 ? 0 : HFILE_ERROR;
+    return win16::FlushToDisk(file) == 0 ? 0 : HFILE_ERROR;
 }
 
 BOOL MoveFileEx(LPCSTR existing, LPCSTR replacement, DWORD flags)
