@@ -2,13 +2,16 @@
 // default application, detached from the scheduler.
 //
 // Everything that can go wrong is tested before a process is made, so that
-// most failures cost nothing.  The start itself is a double fork: the child
-// makes a new session and forks the process that becomes the program, then
-// ends at once; we reap the child straight away, and the program, orphaned,
-// is adopted by init (or the session's subreaper), which reaps it in turn.
-// The scheduler therefore keeps no zombie and needs no signal handler.  A
-// pipe that closes on exec tells us whether the program was executed, and if
-// not, why.
+// most failures cost nothing.  The start itself goes through a process in
+// between: it makes a new session, enters the start directory, and starts
+// the program with posix_spawn, then ends at once; we reap it straight away,
+// and the program, orphaned, is adopted by init (or the session's
+// subreaper), which reaps it in turn.  The scheduler therefore keeps no
+// zombie and needs no signal handler.  The process in between shares our
+// memory and runs while we wait (a clone in the manner of vfork), and
+// posix_spawn does the same, so that no step copies the scheduler's pages:
+// the start costs the same however large the scheduler has grown.  What it
+// did, or which step failed and why, it leaves in our memory.
 //
 // A launcher (a desktop entry) is started by GIO, which reads its Exec line,
 // Terminal and Path keys.  GIO's spawn goes through an intermediate child as
@@ -23,7 +26,10 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,8 +63,8 @@ const HINSTANCE outOfMemory = 8;
 const HINSTANCE badFormat = 11;
 const HINSTANCE noAssociation = 31;
 
-// What the start process tells us through the pipe: the program's process
-// id once it has been made, and when a step fails, that step and its errno.
+// What the start process leaves us: the program's process id once it has
+// been executed, or the step that failed and its errno.
 enum class Step : int { Made = 0, Fork, Directory, Input, Exec };
 struct Report {
     Step step;
@@ -188,7 +194,7 @@ HINSTANCE FromReport(const Report& report)
     return fileNotFound;
 }
 
-// ---- the start process: after fork, only async-signal-safe calls ----
+// ---- the start processes: only async-signal-safe calls ----
 
 void Tell(int reportFd, Step step, int value)
 {
@@ -204,7 +210,7 @@ void Tell(int reportFd, Step step, int value)
 }
 
 // Nothing of ours may stay open in the program: every descriptor above the
-// standard three closes on exec (the report pipe already does).
+// standard three closes on exec (a report pipe already does).
 void CloseOnExecAbove2(int fdLimit)
 {
     if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
@@ -228,28 +234,47 @@ void ResetSignals(const sigset_t& empty)
     sigprocmask(SIG_SETMASK, &empty, nullptr);
 }
 
-[[noreturn]] void RunStartProcess(const char* program, char* const argv[], char* const envp[], const char* directory,
-                                  int reportFd, int fdLimit, const sigset_t& empty)
+// Everything the start process needs, made before it runs, and what it
+// leaves for us.
+struct StartJob {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    const char* directory;
+    int fdLimit;
+    sigset_t empty;
+    Report report;
+};
+
+int Failed(StartJob* job, Step step, int error)
 {
+    job->report = Report{step, error};
+    return 127;
+}
+
+// The process in between.  It has its own descriptors, directory, signal
+// dispositions and session, and shares our memory while we wait for it to
+// end; what it sets up here the program inherits.  posix_spawn returns once
+// the program has been executed, or with exec's errno.
+int RunStartProcess(void* data)
+{
+    StartJob* job = static_cast<StartJob*>(data);
     setsid();
-    pid_t pid = _Fork();
-    if (pid < 0)
-        Fail(reportFd, Step::Fork);
-    if (pid > 0) {
-        Tell(reportFd, Step::Made, pid);
-        _exit(0);
-    }
-    if (directory != nullptr && chdir(directory) != 0)
-        Fail(reportFd, Step::Directory);
+    if (job->directory != nullptr && chdir(job->directory) != 0)
+        return Failed(job, Step::Directory, errno);
     int input = open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, 0) < 0)
-        Fail(reportFd, Step::Input);
+        return Failed(job, Step::Input, errno);
     if (input > 2)
         close(input);
-    CloseOnExecAbove2(fdLimit);
-    ResetSignals(empty);
-    execve(program, argv, envp);
-    Fail(reportFd, Step::Exec);
+    CloseOnExecAbove2(job->fdLimit);
+    ResetSignals(job->empty);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, job->program, nullptr, nullptr, job->argv, job->envp);
+    if (error != 0)
+        return Failed(job, Step::Exec, error);
+    job->report = Report{Step::Made, pid};
+    return 0;
 }
 
 // ---- back in the scheduler ----
@@ -283,39 +308,41 @@ HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
     return result;
 }
 
+// The start process's own stack: it runs beside our stack, in our memory.
+constexpr size_t kStartStackBytes = 256 * 1024;
+
 HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
                 win16::showstate::Started& made)
 {
-    // Everything the start process needs is made before the fork.
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const char* dir = directory.empty() ? nullptr : directory.c_str();
-    int fdLimit = DescriptorLimit();
-    sigset_t empty;
-    sigemptyset(&empty);
+    StartJob job =
+        {program.c_str(),   argv.data(), win16::environment::Block(), directory.empty() ? nullptr : directory.c_str(),
+         DescriptorLimit(), {},          Report{Step::Fork, EAGAIN}};
+    sigemptyset(&job.empty);
 
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
-    pid_t child = fork();
-    if (child < 0) {
-        int error = errno;
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+    void* stack =
+        mmap(nullptr, kStartStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(errno));
+    // We go on once the start process has ended: CLONE_VFORK.
+    pid_t child =
+        clone(RunStartProcess, static_cast<char*>(stack) + kStartStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+    int error = errno;
+    munmap(stack, kStartStackBytes);
+    if (child < 0)
         return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(error));
-    }
-    if (child == 0)
-        RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit, empty);
-    close(pipeFds[1]);
-
-    // The child ends as soon as it has forked; it leads the session that the
-    // program and what it starts belong to.
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
+    // The start process led the session that the program and what it
+    // starts belong to.
     made.sessions.push_back(child);
-    return ReadReports(pipeFds[0], made);
+    if (job.report.step != Step::Made)
+        return FromReport(job.report);
+    made.processes.push_back(job.report.value);
+    return started;
 }
 
 // ---- launchers ----
