@@ -148,11 +148,11 @@ constexpr int kInkRoom = 2;
 // box relative to that origin.  The font engine's own glyph boxes are the
 // outline's, rounded outwards, and may hold a row or column more than the
 // single-colour glyph has ink in; the glyph itself is the measure.  Each
-// character is measured once per font.
-QRect GlyphInk(const QFont& font, const QString& glyph)
+// character is measured once per font (fontKey is the font's key).
+QRect GlyphInk(const QFont& font, const QString& fontKey, const QString& glyph)
 {
     static QHash<QString, QRect> measured;
-    QString key = font.key() + QChar(0) + glyph;
+    QString key = fontKey + QChar(0) + glyph;
     auto found = measured.constFind(key);
     if (found != measured.constEnd())
         return *found;
@@ -269,7 +269,16 @@ QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, 
     // Each glyph's ink where PaintPrefixedText places the glyph, and the
     // mnemonics' underlines.  The glyphs of a line stand at whole pixels
     // (no kerning, full hinting), so the union of their boxes is the
-    // line's ink.
+    // line's ink.  A caption is measured once: a focused button asks again
+    // at every repaint.
+    static QHash<QString, QRect> measured;
+    QString fontKey = font.key();
+    QString captionKey = fontKey + QChar(0) + QString::number(flags) + QChar(0) + QString::number(rect.width()) +
+                         QChar(0) + QString::number(rect.height()) + QChar(0) + text;
+    auto found = measured.constFind(captionKey);
+    if (found != measured.constEnd())
+        return found->isNull() ? QRect() : found->translated(rect.topLeft());
+
     Layout l = LayOut(font, rect, text, flags);
     QFontMetrics fm(font);
     QRect ink;
@@ -280,8 +289,11 @@ QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, 
         for (int i = line.start; i < line.start + line.length;) {
             int units = l.plain[i].isHighSurrogate() && i + 1 < line.start + line.length ? 2 : 1;
             QString glyph = l.plain.mid(i, units);
-            ink |= GlyphInk(font, glyph).translated(x + advance, y + l.cell.ascent);
-            advance += fm.horizontalAdvance(glyph);
+            ink |= GlyphInk(font, fontKey, glyph).translated(x + advance, y + l.cell.ascent);
+            // A character's own advance is the cheaper measure; a line end within
+            // a single line is measured as the text measures it.
+            advance +=
+                units == 1 && l.plain[i].isPrint() ? fm.horizontalAdvance(l.plain[i]) : fm.horizontalAdvance(glyph);
             i += units;
         }
         for (int mark : l.marks) {
@@ -293,6 +305,7 @@ QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, 
         }
         y += l.cell.height;
     }
+    measured.insert(captionKey, ink.isNull() ? QRect() : ink.translated(-rect.topLeft()));
     return ink;
 }
 

@@ -420,19 +420,23 @@ std::vector<std::string> EveryCaption()
 
 TEST(GdiText, TheInkBoxOfEveryCaptionIsWhereItsPixelsAre)
 {
-    // The ink box comes from the glyphs' metrics; the pixels DrawText
-    // inks are the reference, for each caption as buttons place it and as
-    // a left-aligned label does.
-    const RECT rect{4, 6, 196, 54};
-    QRect r(4, 6, 192, 48);
+    // The ink box is put together from each glyph's ink; the pixels
+    // DrawText inks are the reference, for each caption as buttons place it
+    // and as labels do, and again in a rectangle elsewhere (the box of a
+    // caption measured before, moved with it).
     std::vector<std::string> texts = EveryCaption();
     ASSERT_GT(texts.size(), 30u);
-    for (UINT flags : {UINT(DT_SINGLELINE | DT_CENTER | DT_VCENTER), UINT(DT_LEFT), UINT(DT_RIGHT | DT_WORDBREAK)}) {
-        for (const std::string& utf8 : texts) {
-            SCOPED_TRACE(utf8 + " flags " + std::to_string(flags));
-            QString text = QString::fromStdString(utf8);
-            QRect drawn = Box(RenderText(utf8, rect, flags), kInk);
-            EXPECT_EQ(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, text, flags), drawn);
+    for (QPoint at : {QPoint(4, 6), QPoint(1, 9)}) {
+        const RECT rect{int16_t(at.x()), int16_t(at.y()), int16_t(at.x() + 192), int16_t(at.y() + 48)};
+        QRect r(at, QSize(192, 48));
+        for (UINT flags :
+             {UINT(DT_SINGLELINE | DT_CENTER | DT_VCENTER), UINT(DT_LEFT), UINT(DT_RIGHT | DT_WORDBREAK)}) {
+            for (const std::string& utf8 : texts) {
+                SCOPED_TRACE(utf8 + " flags " + std::to_string(flags) + " at " + std::to_string(at.x()));
+                QRect drawn = Box(RenderText(utf8, rect, flags), kInk);
+                EXPECT_EQ(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QString::fromStdString(utf8), flags),
+                          drawn);
+            }
         }
     }
 }
