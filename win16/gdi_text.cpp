@@ -4,9 +4,11 @@
 // controls both draw through PaintPrefixedText, so that a mnemonic looks the
 // same in a static text, on a button and in a window the program paints.
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -156,17 +158,33 @@ QRect GlyphInk(const QFont& font, const QString& fontKey, const QString& glyph)
     auto found = measured.constFind(key);
     if (found != measured.constEnd())
         return *found;
+    // A character is drawn as its glyph, by index: nothing to shape.
+    static QHash<QString, QRawFont> rawFonts;
+    auto raw = rawFonts.find(fontKey);
+    if (raw == rawFonts.end())
+        raw = rawFonts.insert(fontKey, QRawFont::fromFont(font));
+    QList<quint32> indexes = raw->glyphIndexesForString(glyph);
     QFontMetrics fm(font);
-    QRect bounds = fm.boundingRect(glyph).adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
+    QRect bounds = (glyph.size() == 1 ? fm.boundingRect(glyph[0]) : fm.boundingRect(glyph))
+                       .adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
     QRect box;
-    if (!bounds.isEmpty()) {
+    if (!bounds.isEmpty() && indexes.size() == 1) {
         QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
-            p.setFont(font);
             p.setPen(Qt::black);
-            p.drawText(-bounds.topLeft(), glyph);
+            if (glyph[0].isPrint()) {
+                QGlyphRun run;
+                run.setRawFont(*raw);
+                run.setGlyphIndexes(indexes);
+                run.setPositions({QPointF(0, 0)});
+                p.drawGlyphRun(-bounds.topLeft(), run);
+            } else {
+                // A control character inks what the text makes of it.
+                p.setFont(font);
+                p.drawText(-bounds.topLeft(), glyph);
+            }
         }
         for (int y = 0; y < image.height(); ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
