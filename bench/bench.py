@@ -667,6 +667,7 @@ def main():
                         help="comma-separated parts to run (startup,instructions,memory,cpu,tick,launch,save,"
                              "ping,handover)")
     parser.add_argument("--markdown", help="also write the table to this file as Markdown")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder (logs, callgrind's files)")
     options = parser.parse_args()
     parts = set(options.only.split(","))
 
@@ -848,7 +849,10 @@ def main():
     print("machine: " + machine())
     print()
     print_table(rows, options.markdown, before_tools is not None)
-    shutil.rmtree(work, ignore_errors=True)
+    if options.keep:
+        log("kept: " + work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
