@@ -43,11 +43,17 @@ CLIENT_HEIGHT = 208
 PROBES = ("200,170", "4,200", "330,175")
 
 # The goals.
-STARTUP_RATIO_GOAL = 1.10
+STARTUP_RATIO_GOAL = 1.00
+STARTUP_INSTRUCTIONS_RATIO_GOAL = 0.95
 MEMORY_RATIO_GOAL = 1.10
+PRIVATE_RATIO_GOAL = {1: 1.00, 2: 1.10}
 TICK_INSTRUCTIONS_GOAL = 20000
-LAUNCH_MS_GOAL = 10.0
+LAUNCH_MS_GOAL = 3.0
 CPU_PERCENT_GOAL = 0.05
+PING_MS_GOAL = 50.0
+HANDOVER_MS_GOAL = 25.0
+# Seconds after the first paint at which the threads are counted.
+THREADS_AFTER = 3
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -169,10 +175,12 @@ def start_display(processes, home):
 class Subject:
     """One of the two programs: how to start it, and what it shows when done."""
 
-    def __init__(self, name, argv, cwd):
+    def __init__(self, name, argv, cwd, is_program=True):
         self.name = name
         self.argv = argv
         self.cwd = cwd
+        self.is_program = is_program  # the scheduler (of this build or of the one compared), not the baseline
+        self.env = {}
         self.colours = None  # the probes' colours in the finished picture
 
 
@@ -182,16 +190,17 @@ class Running:
         self.pid = pid
 
 
-def start_watched(tools, processes, env, subject, settle=None):
-    """Starts the subject through bench_painted; returns the running one and
-    the watcher's verdict line ("painted MS", "settled ..." or "timeout")."""
-    argv = [tools["painted"], "--client-height", str(CLIENT_HEIGHT), "--timeout", "30"]
+def start_watched(tools, processes, env, subject, settle=None, prefix=(), timeout=30):
+    """Starts the subject through bench_painted (behind prefix, a command
+    such as valgrind's); returns the running one and the watcher's verdict
+    line ("painted MS", "settled ..." or "timeout")."""
+    argv = [tools["painted"], "--client-height", str(CLIENT_HEIGHT), "--timeout", str(timeout)]
     for probe in PROBES:
         argv += ["--probe", probe if settle is not None else "%s=%s" % (probe, subject.colours[probe])]
     if settle is not None:
         argv += ["--settle", str(settle)]
-    argv += ["--"] + subject.argv
-    watcher = processes.start(argv, env, subject.name, cwd=subject.cwd, stdout=subprocess.PIPE)
+    argv += ["--"] + list(prefix) + subject.argv
+    watcher = processes.start(argv, dict(env, **subject.env), subject.name, cwd=subject.cwd, stdout=subprocess.PIPE)
     pid_line = watcher.stdout.readline().decode().split()
     if len(pid_line) != 2 or pid_line[0] != "pid":
         raise SystemExit("%s did not start" % subject.name)
@@ -227,25 +236,50 @@ def settle(tools, processes, env, subject):
 
 
 def memory_kb(pid):
+    """VmHWM and VmRSS, and the private memory: Pss_Anon, the anonymous
+    pages the process has to itself (its heap, its images), which the
+    shared libraries' pages do not blur."""
     values = {}
     with open("/proc/%d/status" % pid) as f:
         for line in f:
             key, _, rest = line.partition(":")
             if key in ("VmHWM", "VmRSS"):
                 values[key] = int(rest.split()[0])
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key == "Pss_Anon":
+                values[key] = int(rest.split()[0])
     return values
+
+
+def threads_of(pid):
+    """The names of the process's threads but the main one."""
+    names = []
+    for task in sorted(os.listdir("/proc/%d/task" % pid), key=int):
+        if int(task) == pid:
+            continue
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                names.append(f.read().strip())
+        except FileNotFoundError:
+            pass
+    return names
 
 
 def startup_and_memory(tools, processes, env, subjects, runs, idle):
     """Start-up times and memory, the two programs taking turns."""
-    figures = {s.name: {"startup": [], "viewable": [], "VmHWM": [], "VmRSS": []} for s in subjects}
+    figures = {s.name: {"startup": [], "viewable": [], "VmHWM": [], "VmRSS": [], "Pss_Anon": [], "threads": [],
+                        "thread names": set()} for s in subjects}
     for run in range(runs):
         for subject in subjects:
             running, verdict = start_watched(tools, processes, env, subject)
             if not verdict.startswith("painted"):
                 stop(processes, running)
                 raise SystemExit("%s: no finished picture within 30 s (%s)" % (subject.name, verdict))
-            time.sleep(idle)
+            time.sleep(THREADS_AFTER)
+            threads = threads_of(running.pid)
+            time.sleep(max(0, idle - THREADS_AFTER))
             memory = memory_kb(running.pid)
             stop(processes, running)
             f = figures[subject.name]
@@ -254,6 +288,9 @@ def startup_and_memory(tools, processes, env, subjects, runs, idle):
             f["viewable"].append(float(words[3]))
             f["VmHWM"].append(memory["VmHWM"])
             f["VmRSS"].append(memory["VmRSS"])
+            f["Pss_Anon"].append(memory["Pss_Anon"])
+            f["threads"].append(len(threads))
+            f["thread names"].update(threads)
         log("  run %d/%d: %s" % (run + 1, runs, ", ".join(
             "%s %.1f ms (mapped at %.1f) %d kB" % (s.name, figures[s.name]["startup"][-1],
                                                     figures[s.name]["viewable"][-1], figures[s.name]["VmRSS"][-1])
@@ -330,6 +367,114 @@ def watching_cpu(tools, processes, env, subjects, seconds):
         }
         stop(processes, running)
     return figures
+
+
+def private_memory_at_scale(processes, env, subjects, scale, runs, idle):
+    """Pss_Anon after idle seconds with the screen at this scale, the
+    programs taking turns; started directly, their windows waited for."""
+    figures = {s.name: [] for s in subjects}
+    scaled = dict(env, QT_SCREEN_SCALE_FACTORS=str(scale))
+    for run in range(runs):
+        for subject in subjects:
+            process = processes.start(subject.argv, dict(scaled, **subject.env), subject.name + "-scale",
+                                      cwd=subject.cwd)
+            done = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(process.pid)],
+                                  env=env, capture_output=True, text=True, timeout=60)
+            if done.returncode != 0:
+                raise SystemExit("%s showed no window at scale %s" % (subject.name, scale))
+            time.sleep(idle)
+            figures[subject.name].append(memory_kb(process.pid)["Pss_Anon"])
+            processes.end(process)
+            processes.started.remove(process)
+    return figures
+
+
+def startup_instructions(tools, processes, env, subjects, runs, idle):
+    """Instructions from exec to idle seconds after the finished picture,
+    counted by callgrind (median of runs)."""
+    figures = {s.name: [] for s in subjects}
+    for run in range(runs):
+        for subject in subjects:
+            out = os.path.join(processes.folder, "callgrind.startup.%s.%d" % (subject.name, run))
+            prefix = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out]
+            running, verdict = start_watched(tools, processes, env, subject, prefix=prefix, timeout=180)
+            if not verdict.startswith("painted"):
+                stop(processes, running)
+                raise SystemExit("%s under callgrind: no finished picture (%s)" % (subject.name, verdict))
+            time.sleep(idle)
+            stop(processes, running)
+            with open(os.path.join(processes.folder, subject.name + ".log")) as f:
+                counts = re.findall(r"Collected\s*:\s*(\d+)", f.read())
+            if not counts:
+                raise SystemExit("callgrind counted nothing for %s" % subject.name)
+            figures[subject.name].append(int(counts[-1]))
+        log("  run %d/%d: %s" % (run + 1, runs, ", ".join(
+            "%s %.1f M" % (s.name, figures[s.name][-1] / 1e6) for s in subjects)))
+    return figures
+
+
+def xdotool(env, *argv):
+    return subprocess.run(["xdotool", *argv], env=env, capture_output=True, text=True, timeout=60).stdout
+
+
+def ping_during_save(tools, processes, env, subject, delay_ms, seconds):
+    """The main window's answers to the window manager's pings while it
+    deletes an entry and saves, every flush delayed by delay_ms: the
+    longest and the median wait for an answer."""
+    slow = dict(subject.env, LD_PRELOAD=tools["slow_fsync"], SLOW_FSYNC_MS=str(delay_ms))
+    delayed = Subject(subject.name + "-slow", subject.argv, subject.cwd)
+    delayed.env, delayed.colours = slow, subject.colours
+    running, verdict = start_watched(tools, processes, env, delayed)
+    if not verdict.startswith("painted"):
+        raise SystemExit("%s showed no window" % subject.name)
+    window = window_of(env, running.pid)
+    profile = os.path.join(subject.cwd, "dawncall.PFB")
+    saved_before = os.stat(profile).st_mtime_ns
+    xdotool(env, "windowactivate", "--sync", window)
+    # The first line of the list, then Delete and the question's Yes.
+    xdotool(env, "mousemove", "--window", window, "56", "61", "click", "1")
+    xdotool(env, "key", "alt+d")
+    deadline = time.monotonic() + 20
+    while True:
+        others = [w for w in xdotool(env, "search", "--onlyvisible", "--pid", str(running.pid)).split()
+                  if w != window]
+        if others:
+            break
+        if time.monotonic() > deadline:
+            raise SystemExit("%s asked nothing on Delete" % subject.name)
+        time.sleep(0.05)
+    xdotool(env, "windowactivate", "--sync", others[0])
+    pinger = subprocess.Popen([tools["ping"], window, "--for", str(seconds)], env=env, stdout=subprocess.PIPE,
+                              text=True)
+    if pinger.stdout.readline().strip() != "ready":
+        raise SystemExit("%s does not answer pings" % subject.name)
+    xdotool(env, "key", "alt+y")
+    answer = pinger.stdout.read().split()
+    pinger.wait()
+    stop(processes, running)
+    if pinger.returncode != 0 or len(answer) != 6:
+        raise SystemExit("%s left a ping unanswered during the save" % subject.name)
+    if os.stat(profile).st_mtime_ns == saved_before:
+        raise SystemExit("%s did not save within %g s" % (subject.name, seconds))
+    return float(answer[3]), float(answer[5])
+
+
+def handover(tools, processes, env, subject, runs):
+    """With the program running, the milliseconds from a second start's
+    exec to its end, once it has handed over to the first."""
+    running, verdict = start_watched(tools, processes, env, subject)
+    if not verdict.startswith("painted"):
+        raise SystemExit("%s showed no window" % subject.name)
+    times = []
+    for _ in range(runs):
+        began = time.monotonic()
+        done = subprocess.run(subject.argv, env=dict(env, **subject.env), cwd=subject.cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        times.append(1000 * (time.monotonic() - began))
+        if done.returncode != 0:
+            raise SystemExit("the second start of %s ended with %d" % (subject.name, done.returncode))
+    stop(processes, running)
+    return times
 
 
 # ---------------------------------------------------------------------------
@@ -430,8 +575,9 @@ def ratio(program, baseline, unit):
     return program / baseline
 
 
-def row(rows, what, program, baseline, unit, goal, met):
-    rows.append((what, program, baseline, unit, goal, met))
+def row(rows, what, program, baseline, unit, goal, met, before=None):
+    """One line of the table; before is the compared build's figure."""
+    rows.append((what, program, before, baseline, unit, goal, met))
 
 
 def fmt(value, unit):
@@ -443,21 +589,38 @@ def fmt(value, unit):
         return "{:,.0f} kB".format(value)
     if unit == "%":
         return "%.4f %%" % value
+    if unit == "n":
+        return "%g" % value
     return "%.2f %s" % (value, unit)
 
 
-def print_table(rows, markdown):
-    header = ("measure", "program", "baseline", "ratio", "goal", "met?")
+def print_table(rows, markdown, compared):
+    header = ("measure", "program", "ratio", "goal", "met?")
+    if compared:
+        header = ("measure", "before", "before ratio", "program", "ratio", "baseline", "goal", "met?")
+    else:
+        header = ("measure", "program", "baseline", "ratio", "goal", "met?")
     lines = []
-    for what, program, baseline, unit, goal, met in rows:
-        r = ratio(program, baseline, unit) if baseline is not None and program is not None else None
-        lines.append((what, fmt(program, unit), fmt(baseline, unit), "%.3f" % r if r is not None else "-", goal,
-                      {True: "yes", False: "NO", None: "-"}[met]))
+    for what, program, before, baseline, unit, goal, met in rows:
+        def ratio_text(value):
+            r = ratio(value, baseline, unit) if baseline is not None and value is not None else None
+            return "%.3f" % r if r is not None else "-"
+        verdict = {True: "yes", False: "NO", None: "-"}[met]
+        if compared:
+            lines.append((what, fmt(before, unit), ratio_text(before), fmt(program, unit), ratio_text(program),
+                          fmt(baseline, unit), goal, verdict))
+        else:
+            lines.append((what, fmt(program, unit), fmt(baseline, unit), ratio_text(program), goal, verdict))
     widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     print("  ".join("-" * w for w in widths))
     for l in lines:
         print("  ".join(v.ljust(w) for v, w in zip(l, widths)))
+    verdicts = [met for *_, met in rows if met is not None]
+    print("\ngoals: %d met, %d not met" % (verdicts.count(True), verdicts.count(False)))
+    for what, *_, goal, met in rows:
+        if met is not None:
+            print("%s  %s (%s)" % ("PASS" if met else "FAIL", what, goal))
     if markdown:
         with open(markdown, "w") as f:
             f.write("| " + " | ".join(header) + " |\n")
@@ -466,9 +629,31 @@ def print_table(rows, markdown):
                 f.write("| " + " | ".join(l) + " |\n")
 
 
+def program_folder(work, name, program, tick_driver):
+    """A folder of the program's own with the benchmark's profile beside it."""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    shutil.copy2(program, os.path.join(folder, "dawncall"))
+    writer = os.path.join(folder, "dawncall.profile")
+    shutil.copy2(tick_driver, writer)
+    subprocess.run([writer, "profile"], env=driver_env(), cwd=folder, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    os.remove(writer)
+    return folder
+
+
+def median_of(figures, name, key=None):
+    values = figures.get(name)
+    if values is None:
+        return None
+    return statistics.median(values[key] if key else values)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True, help="the Release build folder")
+    parser.add_argument("--compare", help="another Release build folder (the code before a change), measured "
+                                          "side by side as \"before\"")
     parser.add_argument("--runs", type=int, default=11, help="runs of each start-up (median), default 11")
     parser.add_argument("--idle", type=float, default=10, help="idle seconds before the steady memory, default 10")
     parser.add_argument("--watch", type=float, default=600, help="seconds of watching for the CPU, default 600")
@@ -476,17 +661,33 @@ def main():
     parser.add_argument("--timer-ticks", type=int, default=100, help="ticks of the real timers, default 100")
     parser.add_argument("--launches", type=int, default=51, help="starts of a due program, default 51")
     parser.add_argument("--saves", type=int, default=101, help="saves of the profile, default 101")
-    parser.add_argument("--only", default="startup,cpu,tick,launch,save",
-                        help="comma-separated parts to run (startup,cpu,tick,launch,save)")
+    parser.add_argument("--callgrind-runs", type=int, default=3, help="start-ups under callgrind, default 3")
+    parser.add_argument("--scale-runs", type=int, default=5, help="start-ups at each scale for memory, default 5")
+    parser.add_argument("--handovers", type=int, default=21, help="second starts, default 21")
+    parser.add_argument("--flush-delay", type=int, default=300, help="ms added to each flush, default 300")
+    parser.add_argument("--only", default="startup,instructions,memory,cpu,tick,launch,save,ping,handover",
+                        help="comma-separated parts to run (startup,instructions,memory,cpu,tick,launch,save,"
+                             "ping,handover)")
     parser.add_argument("--markdown", help="also write the table to this file as Markdown")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder (logs, callgrind's files)")
     options = parser.parse_args()
     parts = set(options.only.split(","))
 
     build = os.path.abspath(options.build)
     tools = {"program": os.path.join(build, "dawncall")}
-    for name in ("baseline", "painted", "stamp", "tick_driver", "launch_driver", "save_driver"):
+    for name in ("baseline", "painted", "stamp", "tick_driver", "launch_driver", "save_driver", "ping"):
         tools[name] = os.path.join(build, "bench", "bench_" + name)
     missing = [path for path in tools.values() if not os.access(path, os.X_OK)]
+    tools["slow_fsync"] = os.path.join(build, "bench", "bench_slow_fsync.so")
+    if not os.path.exists(tools["slow_fsync"]):
+        missing.append(tools["slow_fsync"])
+    before_tools = None
+    if options.compare:
+        compare = os.path.abspath(options.compare)
+        before_tools = {"program": os.path.join(compare, "dawncall")}
+        for name in ("launch_driver", "save_driver"):
+            before_tools[name] = os.path.join(compare, "bench", "bench_" + name)
+        missing += [path for path in before_tools.values() if not os.access(path, os.X_OK)]
     if missing:
         raise SystemExit("not built: " + ", ".join(missing))
 
@@ -499,20 +700,20 @@ def main():
     processes = Processes(work)
     rows = []
     try:
-        # The program runs from a folder of its own with the benchmark's
+        # Each program runs from a folder of its own with the benchmark's
         # profile beside it; the baseline shows the same lines.
-        program_folder = os.path.join(work, "program")
-        os.makedirs(program_folder)
-        shutil.copy2(tools["program"], os.path.join(program_folder, "dawncall"))
-        writer = os.path.join(program_folder, "dawncall.profile")
-        shutil.copy2(tools["tick_driver"], writer)
-        subprocess.run([writer, "profile"], env=driver_env(), cwd=program_folder, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.remove(writer)
-        subjects = [Subject("program", [os.path.join(program_folder, "dawncall")], program_folder),
-                    Subject("baseline", [tools["baseline"]], work)]
+        subjects = [Subject("program", [os.path.join(program_folder(work, "program", tools["program"],
+                                                                    tools["tick_driver"]), "dawncall")],
+                            os.path.join(work, "program"))]
+        if before_tools:
+            subjects.append(Subject("before", [os.path.join(program_folder(work, "before", before_tools["program"],
+                                                                           tools["tick_driver"]), "dawncall")],
+                                    os.path.join(work, "before")))
+        subjects.append(Subject("baseline", [tools["baseline"]], work, is_program=False))
+        by_name = {s.name: s for s in subjects}
+        programs = [s for s in subjects if s.is_program]
 
-        if parts & {"startup", "cpu"}:
+        if parts & {"startup", "instructions", "memory", "cpu", "ping", "handover"}:
             home = os.path.join(work, "home")
             os.makedirs(home)
             env = start_display(processes, home)
@@ -520,29 +721,73 @@ def main():
             for subject in subjects:
                 settle(tools, processes, env, subject)
 
+        def add(what, f, unit, goal, test, key=None):
+            p = median_of(f, "program", key)
+            b = median_of(f, "baseline", key)
+            o = median_of(f, "before", key)
+            row(rows, what, p, b, unit, goal, test(p, b) if test else None, before=o)
+
         if "startup" in parts:
             log("start-up and memory, %d runs each, %g s idle" % (options.runs, options.idle))
             f = startup_and_memory(tools, processes, env, subjects, options.runs, options.idle)
-            p, b = f["program"], f["baseline"]
-            ps, bs = statistics.median(p["startup"]), statistics.median(b["startup"])
-            row(rows, "start-up, exec to painted (median)", ps, bs, "ms", "<= 1.10 x baseline",
-                ps <= STARTUP_RATIO_GOAL * bs)
-            row(rows, "start-up, exec to mapped (median)", statistics.median(p["viewable"]),
-                statistics.median(b["viewable"]), "ms", "-", None)
-            for key, label in (("VmHWM", "peak memory VmHWM"), ("VmRSS", "steady memory VmRSS after %g s" % options.idle)):
-                pm, bm = statistics.median(p[key]), statistics.median(b[key])
-                row(rows, label + " (median)", pm, bm, "kB", "<= 1.10 x baseline", pm <= MEMORY_RATIO_GOAL * bm)
+            add("start-up, exec to painted (median)", f, "ms", "<= %.2f x baseline" % STARTUP_RATIO_GOAL,
+                lambda p, b: p <= STARTUP_RATIO_GOAL * b, "startup")
+            add("start-up, exec to mapped (median)", f, "ms", "-", None, "viewable")
+            for key, label in (("VmHWM", "peak memory VmHWM"),
+                               ("VmRSS", "steady memory VmRSS after %g s" % options.idle)):
+                add(label + " (median)", f, "kB", "<= %.2f x baseline" % MEMORY_RATIO_GOAL,
+                    lambda p, b: p <= MEMORY_RATIO_GOAL * b, key)
+            add("private memory Pss_Anon, scale 1 (median)", f, "kB", "<= %.2f x baseline" % PRIVATE_RATIO_GOAL[1],
+                lambda p, b: p <= PRIVATE_RATIO_GOAL[1] * b, "Pss_Anon")
+            add("threads but the main one, %d s after the first paint (median)" % THREADS_AFTER, f, "n",
+                "<= baseline", lambda p, b: p <= b, "threads")
+            for s in subjects:
+                log("  %s's threads: %s" % (s.name, ", ".join(sorted(f[s.name]["thread names"])) or "none"))
+
+        if "memory" in parts:
+            log("private memory at scale 2, %d runs each" % options.scale_runs)
+            f = private_memory_at_scale(processes, env, subjects, 2, options.scale_runs, options.idle)
+            add("private memory Pss_Anon, scale 2 (median)", f, "kB", "<= %.2f x baseline" % PRIVATE_RATIO_GOAL[2],
+                lambda p, b: p <= PRIVATE_RATIO_GOAL[2] * b)
+
+        if "instructions" in parts:
+            log("instructions of a start-up under callgrind, %d runs each" % options.callgrind_runs)
+            f = startup_instructions(tools, processes, env, subjects, options.callgrind_runs, 5)
+            add("start-up instructions, exec to 5 s after the picture (median)", f, "instr",
+                "<= %.2f x baseline" % STARTUP_INSTRUCTIONS_RATIO_GOAL,
+                lambda p, b: p <= STARTUP_INSTRUCTIONS_RATIO_GOAL * b)
+
+        if "ping" in parts:
+            log("pings during a save, every flush %d ms slower" % options.flush_delay)
+            f = {}
+            for s in programs:
+                f[s.name] = ping_during_save(tools, processes, env, s, options.flush_delay, 3)
+            longest = {name: [v[0]] for name, v in f.items()}
+            row(rows, "longest wait for a ping's answer, saving with flushes %d ms slower" % options.flush_delay,
+                longest["program"][0], None, "ms", "<= %g ms" % PING_MS_GOAL,
+                longest["program"][0] <= PING_MS_GOAL, before=longest.get("before", [None])[0])
+            row(rows, "median wait for a ping's answer, the same", f["program"][1], None, "ms", "-", None,
+                before=f["before"][1] if "before" in f else None)
+
+        if "handover" in parts:
+            log("second starts, %d each" % options.handovers)
+            f = {s.name: handover(tools, processes, env, s, options.handovers) for s in programs}
+            add("second start, exec to its end after the handover (median)", f, "ms",
+                "<= %g ms" % HANDOVER_MS_GOAL, lambda p, b: p <= HANDOVER_MS_GOAL)
 
         if "cpu" in parts:
             log("CPU while watching, minimized")
             f = watching_cpu(tools, processes, env, subjects, options.watch)
             p, b = f["program"], f["baseline"]
+            o = f.get("before", {})
             minutes = "%.0f s" % p["seconds"]
             row(rows, "CPU over %s minimized, utime+stime" % minutes, p["percent"], b["percent"], "%",
-                "< 0.05 %", p["percent"] < CPU_PERCENT_GOAL)
+                "< 0.05 %", p["percent"] < CPU_PERCENT_GOAL, before=o.get("percent"))
             row(rows, "CPU over %s, all threads (schedstat)" % minutes, p["schedstat_percent"],
-                b["schedstat_percent"], "%", "< 0.05 %", p["schedstat_percent"] < CPU_PERCENT_GOAL)
-            row(rows, "main thread's wake-ups per second, watching", p["wakeups_per_s"], b["wakeups_per_s"], "/s", "-", None)
+                b["schedstat_percent"], "%", "< 0.05 %", p["schedstat_percent"] < CPU_PERCENT_GOAL,
+                before=o.get("schedstat_percent"))
+            row(rows, "main thread's wake-ups per second, watching", p["wakeups_per_s"], b["wakeups_per_s"], "/s",
+                "-", None, before=o.get("wakeups_per_s"))
 
         if "tick" in parts:
             log("instructions per tick under callgrind")
@@ -561,38 +806,55 @@ def main():
 
         if "launch" in parts:
             log("start of a due program, %d starts" % options.launches)
-            folder = os.path.join(work, "launch")
-            os.makedirs(folder)
-            started, handled = launch(tools, folder, options.launches)
+            results = {}
+            for name, t in (("program", tools), ("before", before_tools)):
+                if t is None:
+                    continue
+                folder = os.path.join(work, "launch-" + name)
+                os.makedirs(folder)
+                results[name] = launch(dict(tools, launch_driver=t["launch_driver"]), folder, options.launches)
+            started, handled = results["program"]
+            old = results.get("before")
             row(rows, "tick to the due program running (median; max %.2f)" % started[2], started[0], None, "ms",
-                "<= 10 ms", started[0] <= LAUNCH_MS_GOAL)
-            row(rows, "tick to the loop back from the pass (median)", handled[0], None, "ms", "-", None)
+                "<= %g ms" % LAUNCH_MS_GOAL, started[0] <= LAUNCH_MS_GOAL, before=old[0][0] if old else None)
+            row(rows, "tick to the loop back from the pass (median)", handled[0], None, "ms", "-", None,
+                before=old[1][0] if old else None)
 
         if "save" in parts:
             log("SaveProfile, %d saves each" % options.saves)
-            folder = os.path.join(work, "save")
-            disk = save(tools, folder, options.saves)
-            row(rows, "SaveProfile with flush, %s (median; max %.2f)" % (file_system_of(folder), disk[2]), disk[0],
-                None, "ms", "-", None)
             shm = tmpfs_folder()
-            if shm:
-                folder = tempfile.mkdtemp(prefix="dawncall-bench-", dir=shm)
-                try:
-                    memory = save(tools, folder, options.saves)
-                finally:
-                    shutil.rmtree(folder, ignore_errors=True)
-                row(rows, "SaveProfile with flush, tmpfs (median; max %.2f)" % memory[2], memory[0], None, "ms",
-                    "-", None)
-            else:
-                log("  no tmpfs to write to")
+            figures = {}
+            for name, t in (("program", tools), ("before", before_tools)):
+                if t is None:
+                    continue
+                local = dict(tools, save_driver=t["save_driver"])
+                folder = os.path.join(work, "save-" + name)
+                figures[name, "disk"] = save(local, folder, options.saves)
+                if shm:
+                    folder = tempfile.mkdtemp(prefix="dawncall-bench-", dir=shm)
+                    try:
+                        figures[name, "tmpfs"] = save(local, folder, options.saves)
+                    finally:
+                        shutil.rmtree(folder, ignore_errors=True)
+            for where, label in (("disk", file_system_of(os.path.join(work, "save-program"))), ("tmpfs", "tmpfs")):
+                if ("program", where) not in figures:
+                    log("  no tmpfs to write to")
+                    continue
+                p = figures["program", where]
+                o = figures.get(("before", where))
+                row(rows, "SaveProfile with flush, %s (median; max %.2f)" % (label, p[2]), p[0], None, "ms", "-",
+                    None, before=o[0] if o else None)
     finally:
         processes.end_all()
 
     print()
     print("machine: " + machine())
     print()
-    print_table(rows, options.markdown)
-    shutil.rmtree(work, ignore_errors=True)
+    print_table(rows, options.markdown, before_tools is not None)
+    if options.keep:
+        log("kept: " + work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

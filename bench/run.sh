@@ -46,7 +46,7 @@ echo "Building into $build" >&2
 if ! { cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDAWNCALL_TESTS=ON -DDAWNCALL_BENCH=ON \
          -DDAWNCALL_SANITIZE=OFF &&
        cmake --build "$build" -j "$jobs" --target dawncall bench_baseline bench_painted bench_stamp \
-         bench_tick_driver bench_launch_driver bench_save_driver; } >"$log" 2>&1; then
+         bench_tick_driver bench_launch_driver bench_save_driver bench_ping bench_slow_fsync; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

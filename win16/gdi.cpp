@@ -45,6 +45,7 @@ struct DeviceContext {
     QPoint origin;
     QRegion clip;
     std::function<void(const QRect&)> drawn;
+    LazyImage lazy;
     HBRUSH brush;
     HPEN pen;
     HFONT font;
@@ -121,6 +122,8 @@ bool SelectedSomewhere(HGDIOBJ h)
 // returns the logical rectangle it may have touched.
 template <typename Paint> void Draw(DeviceContext& dc, Paint paint)
 {
+    if (dc.lazy.prepare && !dc.lazy.prepare())
+        return;
     QRect touched;
     {
         QPainter p(dc.target);
@@ -158,12 +161,14 @@ void PrepareText(QPainter& p, const DeviceContext& dc)
 
 }  // namespace
 
-HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::function<void(const QRect&)> drawn)
+HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::function<void(const QRect&)> drawn,
+                  LazyImage lazy)
 {
-    if (target == nullptr || target->isNull())
+    if (target == nullptr || (target->isNull() && !lazy.prepare))
         return 0;
-    return Objects().Add(DeviceContext{target, origin, clip, std::move(drawn), HBRUSH(kStockBase + WHITE_BRUSH),
-                                       HPEN(kStockBase + BLACK_PEN), HFONT(kStockBase + SYSTEM_FONT)});
+    return Objects().Add(DeviceContext{target, origin, clip, std::move(drawn), std::move(lazy),
+                                       HBRUSH(kStockBase + WHITE_BRUSH), HPEN(kStockBase + BLACK_PEN),
+                                       HFONT(kStockBase + SYSTEM_FONT)});
 }
 
 void SetDcWindow(HDC hdc, HWND hwnd)
@@ -313,7 +318,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
     if (dc == nullptr || rect == nullptr || b == nullptr)
         return 0;
     QRect box = ToQRect(rect->left, rect->top, rect->right, rect->bottom);
-    if (b->hollow || box.isEmpty())
+    if (b->hollow || box.isEmpty() || (dc->lazy.showsOnly && dc->lazy.showsOnly(ToQColor(b->color))))
         return 1;
     Draw(*dc, [&](QPainter& p) {
         p.fillRect(box, ToQColor(b->color));

@@ -28,7 +28,16 @@ namespace win16::gdi {
 // target is null or no handle is free.  Image coordinates are the image's
 // device-independent pixels: an image with a device pixel ratio of 2 takes
 // the same coordinates as one of 1 and is drawn at twice the resolution.
-HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::function<void(const QRect&)> drawn);
+// A context's image that is made only when the context first draws:
+// prepare makes it (false when it can no longer be made, and nothing is
+// drawn), showsOnly tells whether the target, not made yet, shows nothing
+// but the colour (so that filling with it changes nothing).
+struct LazyImage {
+    std::function<bool()> prepare;
+    std::function<bool(const QColor&)> showsOnly;
+};
+HDC CreateImageDC(QImage* target, QPoint origin, const QRegion& clip, std::function<void(const QRect&)> drawn,
+                  LazyImage lazy = {});
 // The window whose surface the device context draws on: what DrawText
 // writes there is noted as the window's shown text (accessible_impl.h).
 void SetDcWindow(HDC hdc, HWND hwnd);

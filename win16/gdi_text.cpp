@@ -6,8 +6,11 @@
 // controls both draw through PaintPrefixedText, so that a mnemonic looks the
 // same in a static text, on a button and in a window the program paints.
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -133,9 +136,6 @@ Layout LayOut(const QFont& font, const QRect& rect, const QString& text, UINT fl
     return l;
 }
 
-// How far a glyph may reach beyond its cell, at most.
-constexpr int kInkRoom = 8;
-
 int LineX(const QRect& rect, const Line& line, UINT flags)
 {
     if (flags & DT_CENTER)
@@ -143,6 +143,61 @@ int LineX(const QRect& rect, const Line& line, UINT flags)
     if (flags & DT_RIGHT)
         return rect.left() + rect.width() - line.width;
     return rect.left();
+}
+
+// How far a glyph's ink may reach beyond the box the font engine gives it.
+constexpr int kInkRoom = 2;
+
+// The pixels one character inks, drawn at the origin of its baseline, as a
+// box relative to that origin.  The font engine's own glyph boxes are the
+// outline's, rounded outwards, and may hold a row or column more than the
+// single-colour glyph has ink in; the glyph itself is the measure.  Each
+// character is measured once per font (fontKey is the font's key).
+QRect GlyphInk(const QFont& font, const QString& fontKey, const QString& glyph)
+{
+    static QHash<QString, QRect> measured;
+    QString key = fontKey + QChar(0) + glyph;
+    auto found = measured.constFind(key);
+    if (found != measured.constEnd())
+        return *found;
+    // A character is drawn as its glyph, by index: nothing to shape.
+    static QHash<QString, QRawFont> rawFonts;
+    auto raw = rawFonts.find(fontKey);
+    if (raw == rawFonts.end())
+        raw = rawFonts.insert(fontKey, QRawFont::fromFont(font));
+    QList<quint32> indexes = raw->glyphIndexesForString(glyph);
+    QFontMetrics fm(font);
+    QRect bounds = (glyph.size() == 1 ? fm.boundingRect(glyph[0]) : fm.boundingRect(glyph))
+                       .adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
+    QRect box;
+    if (!bounds.isEmpty() && indexes.size() == 1) {
+        QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setPen(Qt::black);
+            if (glyph[0].isPrint()) {
+                QGlyphRun run;
+                run.setRawFont(*raw);
+                run.setGlyphIndexes(indexes);
+                run.setPositions({QPointF(0, 0)});
+                p.drawGlyphRun(-bounds.topLeft(), run);
+            } else {
+                // A control character inks what the text makes of it.
+                p.setFont(font);
+                p.drawText(-bounds.topLeft(), glyph);
+            }
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(row[x]) != 0)
+                    box |= QRect(x, y, 1, 1);
+        }
+        box.translate(bounds.topLeft());
+    }
+    measured.insert(key, box);
+    return box;
 }
 
 }  // namespace
@@ -226,35 +281,47 @@ QRect PrefixedTextBox(const QFont& font, const QRect& rect, const QString& text,
 
 QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, UINT flags)
 {
-    QRect cells = PrefixedTextBox(font, rect, text, flags);
-    if (cells.isEmpty())
-        return QRect();
-    // A glyph may reach a little beyond its cell; the image leaves it room.
-    QRect area = cells.adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
-    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.translate(-area.topLeft());
-        PaintPrefixedText(p, rect, text, flags | DT_NOCLIP);
-    }
-    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) == 0)
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+    // Each glyph's ink where PaintPrefixedText places the glyph, and the
+    // mnemonics' underlines.  The glyphs of a line stand at whole pixels
+    // (no kerning, full hinting), so the union of their boxes is the
+    // line's ink.  A caption is measured once: a focused button asks again
+    // at every repaint.
+    static QHash<QString, QRect> measured;
+    QString fontKey = font.key();
+    QString captionKey = fontKey + QChar(0) + QString::number(flags) + QChar(0) + QString::number(rect.width()) +
+                         QChar(0) + QString::number(rect.height()) + QChar(0) + text;
+    auto found = measured.constFind(captionKey);
+    if (found != measured.constEnd())
+        return found->isNull() ? QRect() : found->translated(rect.topLeft());
+
+    Layout l = LayOut(font, rect, text, flags);
+    QFontMetrics fm(font);
+    QRect ink;
+    int y = l.first.y();
+    for (const Line& line : l.lines) {
+        int x = LineX(rect, line, flags);
+        int advance = 0;
+        for (int i = line.start; i < line.start + line.length;) {
+            int units = l.plain[i].isHighSurrogate() && i + 1 < line.start + line.length ? 2 : 1;
+            QString glyph = l.plain.mid(i, units);
+            ink |= GlyphInk(font, fontKey, glyph).translated(x + advance, y + l.cell.ascent);
+            // A character's own advance is the cheaper measure; a line end within
+            // a single line is measured as the text measures it.
+            advance +=
+                units == 1 && l.plain[i].isPrint() ? fm.horizontalAdvance(l.plain[i]) : fm.horizontalAdvance(glyph);
+            i += units;
         }
+        for (int mark : l.marks) {
+            if (mark < line.start || mark >= line.start + line.length)
+                continue;
+            int length = (l.plain[mark].isHighSurrogate() && mark + 1 < line.start + line.length) ? 2 : 1;
+            int ux = x + fm.horizontalAdvance(l.plain.mid(line.start, mark - line.start));
+            ink |= QRect(ux, y + l.cell.underline, fm.horizontalAdvance(l.plain.mid(mark, length)), 1);
+        }
+        y += l.cell.height;
     }
-    if (right < left)
-        return QRect();
-    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
+    measured.insert(captionKey, ink.isNull() ? QRect() : ink.translated(-rect.topLeft()));
+    return ink;
 }
 
 }  // namespace win16::gdi

@@ -18,6 +18,7 @@
 #include "win16/app_impl.h"
 #include "win16/codec.h"
 #include "win16/dialog.h"
+#include "win16/flush_impl.h"
 #include "win16/handles_impl.h"
 #include "win16/hooks_impl.h"
 #include "win16/userstore_impl.h"
@@ -81,7 +82,7 @@ bool FlushFolder(const std::string& folder)
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    bool ok = win16::FlushToDisk(fd) == 0 || errno == EINVAL;
     close(fd);
     return ok;
 }
@@ -253,7 +254,7 @@ HFILE _lclose(HFILE file)
 
 HFILE _lcommit(HFILE file)
 {
-    if (fsync(file) == 0)
+    if (win16::FlushToDisk(file) == 0)
         return 0;
     win16::SetLastFileError(errno);
     return HFILE_ERROR;

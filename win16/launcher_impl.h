@@ -43,6 +43,9 @@ const std::string& Failure();
 std::string Absolute(const std::string& path);
 // The highest descriptor number to look at when closing ours.
 int DescriptorLimit();
+// The platform's result for a step that failed, its reason kept for the
+// session log as Refuse keeps it.
+HINSTANCE FromReport(const Report& report);
 // Reads what the start process reports until the pipe closes, which it
 // does once the program has been executed or its start has failed.
 HINSTANCE ReadReports(int fd, win16::showstate::Started& made);

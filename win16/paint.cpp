@@ -37,11 +37,19 @@ HDC WindowDC(WindowRecord* w, const QRegion& clip)
 {
     if (w->surface == nullptr)
         return gdi::CreateImageDC(&Scratch(), QPoint(0, 0), QRegion(0, 0, 1, 1), nullptr);
+    // The surface's image is made only when the context first draws, and a
+    // fill of a surface without one in its own colour changes nothing.
     QPointer<QWidget> guard(w->client);
-    HDC hdc = gdi::CreateImageDC(&SurfaceImage(w->surface), QPoint(0, 0), clip, [guard](const QRect& r) {
-        if (guard)
-            guard->update(r);
-    });
+    SurfaceWidget* surface = w->surface;
+    gdi::LazyImage lazy{[guard, surface] { return guard && (SurfaceImage(surface), true); },
+                        [guard, surface](const QColor& c) { return guard && SurfaceShowsOnly(surface, c); }};
+    HDC hdc = gdi::CreateImageDC(
+        SurfaceImageSlot(surface), QPoint(0, 0), clip,
+        [guard](const QRect& r) {
+            if (guard)
+                guard->update(r);
+        },
+        std::move(lazy));
     gdi::SetDcWindow(hdc, w->hwnd);
     return hdc;
 }

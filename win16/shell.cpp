@@ -4,13 +4,16 @@
 // default application, detached from the scheduler.
 //
 // Everything that can go wrong is tested before a process is made, so that
-// most failures cost nothing.  The start itself is a double fork: the child
-// makes a new session and forks the process that becomes the program, then
-// ends at once; we reap the child straight away, and the program, orphaned,
-// is adopted by init (or the session's subreaper), which reaps it in turn.
-// The scheduler therefore keeps no zombie and needs no signal handler.  A
-// pipe that closes on exec tells us whether the program was executed, and if
-// not, why.
+// most failures cost nothing.  The start itself goes through a process in
+// between: it makes a new session, enters the start directory, and starts
+// the program with posix_spawn, then ends at once; we reap it straight away,
+// and the program, orphaned, is adopted by init (or the session's
+// subreaper), which reaps it in turn.  The scheduler therefore keeps no
+// zombie and needs no signal handler.  The process in between shares our
+// memory and runs while we wait (a clone in the manner of vfork), and
+// posix_spawn does the same, so that no step copies the scheduler's pages:
+// the start costs the same however large the scheduler has grown.  What it
+// did, or which step failed and why, it leaves in our memory.
 //
 // A launcher (a desktop entry) is started by GIO instead (launcher.cpp).
 //
@@ -20,7 +23,10 @@
 #include "win16/shell.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,67 +115,88 @@ bool FindOpener(std::string& out)
     return false;
 }
 
-// ---- the start process: after fork, only async-signal-safe calls ----
+// ---- the start process: it shares our memory, so only async-signal-safe calls ----
 
-[[noreturn]] void RunStartProcess(const char* program, char* const argv[], char* const envp[], const char* directory,
-                                  int reportFd, int fdLimit, const sigset_t& empty)
+// Everything the start process needs, made before it runs, and what it
+// leaves for us.
+struct StartJob {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    const char* directory;
+    int fdLimit;
+    sigset_t empty;
+    Report report;
+};
+
+int Failed(StartJob* job, Step step, int error)
 {
+    job->report = Report{step, error};
+    return 127;
+}
+
+// The process in between.  It has its own descriptors, directory, signal
+// dispositions and session, and shares our memory while we wait for it to
+// end; what it sets up here the program inherits.  posix_spawn returns once
+// the program has been executed, or with exec's errno.
+int RunStartProcess(void* data)
+{
+    StartJob* job = static_cast<StartJob*>(data);
     setsid();
-    pid_t pid = _Fork();
-    if (pid < 0)
-        Fail(reportFd, Step::Fork);
-    if (pid > 0) {
-        Tell(reportFd, Step::Made, pid);
-        _exit(0);
-    }
-    if (directory != nullptr && chdir(directory) != 0)
-        Fail(reportFd, Step::Directory);
+    if (job->directory != nullptr && chdir(job->directory) != 0)
+        return Failed(job, Step::Directory, errno);
     int input = open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, 0) < 0)
-        Fail(reportFd, Step::Input);
+        return Failed(job, Step::Input, errno);
     if (input > 2)
         close(input);
-    CloseOnExecAbove2(fdLimit);
-    ResetSignals(empty);
-    execve(program, argv, envp);
-    Fail(reportFd, Step::Exec);
+    CloseOnExecAbove2(job->fdLimit);
+    ResetSignals(job->empty);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, job->program, nullptr, nullptr, job->argv, job->envp);
+    if (error != 0)
+        return Failed(job, Step::Exec, error);
+    job->report = Report{Step::Made, pid};
+    return 0;
 }
 
 // ---- back in the scheduler ----
 
+// The start process's own stack: it runs beside our stack, in our memory.
+constexpr size_t kStartStackBytes = 256 * 1024;
+
 HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
                 win16::showstate::Started& made)
 {
-    // Everything the start process needs is made before the fork.
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const char* dir = directory.empty() ? nullptr : directory.c_str();
-    int fdLimit = DescriptorLimit();
-    sigset_t empty;
-    sigemptyset(&empty);
+    StartJob job =
+        {program.c_str(),   argv.data(), win16::environment::Block(), directory.empty() ? nullptr : directory.c_str(),
+         DescriptorLimit(), {},          Report{Step::Fork, EAGAIN}};
+    sigemptyset(&job.empty);
 
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
-    pid_t child = fork();
-    if (child < 0) {
-        int error = errno;
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+    void* stack =
+        mmap(nullptr, kStartStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(errno));
+    // We go on once the start process has ended: CLONE_VFORK.
+    pid_t child =
+        clone(RunStartProcess, static_cast<char*>(stack) + kStartStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+    int error = errno;
+    munmap(stack, kStartStackBytes);
+    if (child < 0)
         return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(error));
-    }
-    if (child == 0)
-        RunStartProcess(program.c_str(), argv.data(), win16::environment::Block(), dir, pipeFds[1], fdLimit, empty);
-    close(pipeFds[1]);
-
-    // The child ends as soon as it has forked; it leads the session that the
-    // program and what it starts belong to.
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
+    // The start process led the session that the program and what it
+    // starts belong to.
     made.sessions.push_back(child);
-    return ReadReports(pipeFds[0], made);
+    if (job.report.step != Step::Made)
+        return FromReport(job.report);
+    made.processes.push_back(job.report.value);
+    return started;
 }
 
 bool IsMinimized(int showCommand)

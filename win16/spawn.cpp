@@ -62,7 +62,7 @@ static std::string ReportReason(const Report& report)
     return why;
 }
 
-static HINSTANCE FromReport(const Report& report)
+HINSTANCE FromReport(const Report& report)
 {
     failure = ReportReason(report);
     int e = report.value;

@@ -8,7 +8,10 @@
 // Every window the program paints has a backing image.  What the program
 // draws at any time (with GetDC as well as in WM_PAINT) goes into the image
 // and stays until that area is painted again, as on the original platform;
-// Qt only ever copies the image to the screen.
+// Qt only ever copies the image to the screen.  The image is made the first
+// time something draws on the window; until then the window shows its
+// background colour, and a window drawn entirely by its controls (the main
+// window, most dialogs) never has one.
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -158,10 +161,16 @@ public:
     QImage& Image()
     {
         qreal ratio = devicePixelRatioF();
-        if (image_.size() != DeviceSize(ratio) || image_.devicePixelRatio() != ratio)
+        if (image_.isNull() || image_.size() != DeviceSize(ratio) || image_.devicePixelRatio() != ratio)
             Resize(ratio);
         return image_;
     }
+
+    // Where the image is kept, made or not.
+    QImage* ImageSlot() { return &image_; }
+
+    // Whether the surface shows nothing but this colour: it has no image yet.
+    bool ShowsOnly(const QColor& colour) const { return image_.isNull() && colour == fill_; }
 
 protected:
     // The image is copied one rectangle of the paint region at a time, each
@@ -173,6 +182,11 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
+        if (image_.isNull()) {
+            for (const QRect& r : e->region())
+                p.fillRect(r, fill_);
+            return;
+        }
         QImage& image = Image();
         qreal ratio = image.devicePixelRatio();
         for (const QRect& r : e->region()) {
@@ -181,7 +195,11 @@ protected:
         }
     }
 
-    void resizeEvent(QResizeEvent*) override { Resize(devicePixelRatioF()); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (!image_.isNull())
+            Resize(devicePixelRatioF());
+    }
 
     // Files dropped from a file manager: the window hears of them as
     // WM_DROPFILES with a drop handle, if it asked for drops.
@@ -288,6 +306,16 @@ void AttachControlWidget(WindowRecord* w, QWidget* widget, int x, int y, int wid
 QImage& SurfaceImage(SurfaceWidget* surface)
 {
     return surface->Image();
+}
+
+QImage* SurfaceImageSlot(SurfaceWidget* surface)
+{
+    return surface->ImageSlot();
+}
+
+bool SurfaceShowsOnly(SurfaceWidget* surface, const QColor& colour)
+{
+    return surface->ShowsOnly(colour);
 }
 
 }  // namespace win16

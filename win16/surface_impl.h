@@ -5,6 +5,7 @@
 
 #include "win16/types.h"
 
+class QColor;
 class QImage;
 class QWidget;
 
@@ -20,7 +21,11 @@ void CreateWindowWidgets(WindowRecord* w, int x, int y, int width, int height);
 void AttachControlWidget(WindowRecord* w, QWidget* widget, int x, int y, int width, int height);
 
 // The image that keeps what the program drew on a surface, at the screen's
-// device pixel ratio.
+// device pixel ratio, made the first time it is asked for.
 QImage& SurfaceImage(SurfaceWidget* surface);
+// Where that image is kept: a null image until it is made.
+QImage* SurfaceImageSlot(SurfaceWidget* surface);
+// Whether the surface has no image yet and shows only this colour.
+bool SurfaceShowsOnly(SurfaceWidget* surface, const QColor& colour);
 
 }  // namespace win16

@@ -49,6 +49,20 @@ TEST_F(MainWindow, ListShowsEachEntryInColumnsWithTheCount)
     }
 }
 
+TEST_F(MainWindow, IsDrawnByItsControlsAndKeepsNoImageOfItsOwn)
+{
+    // The list, the buttons and the count are controls; the window itself
+    // shows only its background, which needs no backing image.
+    Store(0, "朝", DayEveryDay, 7, 0);
+    WriteProfile();
+    bool hasImage = true;
+    Run({[&] {
+        win16test::RunPendingMessages();
+        hasImage = win16test::HasBackingImage(hMainWnd);
+    }});
+    EXPECT_FALSE(hasImage);
+}
+
 TEST_F(MainWindow, ThirtyEntriesFillTheCount)
 {
     for (int i = 0; i < RegistSlotCount; ++i)

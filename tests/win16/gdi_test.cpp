@@ -14,6 +14,7 @@
 #include "win16/codec.h"
 #include "win16/gdi.h"
 #include "win16/gdi_impl.h"
+#include "win16/resource.h"
 
 namespace {
 
@@ -396,6 +397,50 @@ TEST(GdiText, TheInkBoxIsWhereTheGlyphsAndUnderlinesAreDrawn)
     EXPECT_TRUE(
         win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QStringLiteral("   "), DT_SINGLELINE).isEmpty());
     EXPECT_TRUE(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QString(), DT_SINGLELINE).isEmpty());
+}
+
+// Every caption the program shows on a control: the templates' texts, the
+// main window's buttons and the message boxes' buttons, and texts at the
+// edges of the layout (doubled and trailing marks, blanks, half-width
+// kana, two lines).
+std::vector<std::string> EveryCaption()
+{
+    std::vector<std::string> texts;
+    for (int d = 0; d < ModuleResources.dialogCount; ++d) {
+        const DLGTEMPLATE_DEF* t = ModuleResources.dialogs[d];
+        for (int i = 0; i < t->itemCount; ++i)
+            if (t->items[i].text && *t->items[i].text)
+                texts.push_back(win16::Cp932ToUtf8(t->items[i].text));
+    }
+    for (const char* text :
+         {"追加(&A)...", "編集(&E)...", "削除(&D)",        "▼監視(&S)", "OK",    "キャンセル", "中止(&A)", "再試行(&R)",
+          "無視(&I)",    "はい(&Y)",    "いいえ(&N)",      "&&",        "a&&&b", "末尾&",      " 前後 ",   "&j",
+          "gyp&q",       "ｷｬﾝｾﾙ(&C)",   "上の行\n&下の行", "_"})
+        texts.push_back(text);
+    return texts;
+}
+
+TEST(GdiText, TheInkBoxOfEveryCaptionIsWhereItsPixelsAre)
+{
+    // The ink box is put together from each glyph's ink; the pixels
+    // DrawText inks are the reference, for each caption as buttons place it
+    // and as labels do, and again in a rectangle elsewhere (the box of a
+    // caption measured before, moved with it).
+    std::vector<std::string> texts = EveryCaption();
+    ASSERT_GT(texts.size(), 30u);
+    for (QPoint at : {QPoint(4, 6), QPoint(1, 9)}) {
+        const RECT rect{int16_t(at.x()), int16_t(at.y()), int16_t(at.x() + 192), int16_t(at.y() + 48)};
+        QRect r(at, QSize(192, 48));
+        for (UINT flags :
+             {UINT(DT_SINGLELINE | DT_CENTER | DT_VCENTER), UINT(DT_LEFT), UINT(DT_RIGHT | DT_WORDBREAK)}) {
+            for (const std::string& utf8 : texts) {
+                SCOPED_TRACE(utf8 + " flags " + std::to_string(flags) + " at " + std::to_string(at.x()));
+                QRect drawn = Box(RenderText(utf8, rect, flags), kInk);
+                EXPECT_EQ(win16::gdi::PrefixedInkBox(win16::gdi::SystemFont(), r, QString::fromStdString(utf8), flags),
+                          drawn);
+            }
+        }
+    }
 }
 
 TEST(GdiText, SignalLineIsCentredInItsBand)

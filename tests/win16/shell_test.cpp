@@ -215,6 +215,9 @@ TEST_F(ShellExecuteTest, RefusedStartsReturnTheirCodeStartNothingAndSayWhy)
         {"unknown verb", "print", prog, "x", dir, 31, "\"print\""},
         {"executable in no known format", nullptr, Cp932(noShebang.string()), "x", dir, 11, "#!"},
         {"missing interpreter", nullptr, Cp932(badInterpreter.string()), "x", dir, 2, "interpreter"},
+        // Found only by exec itself, in the process that becomes the program.
+        {"a word longer than exec takes", nullptr, prog, std::string(200000, 'a'), dir, 8,
+         "it cannot be executed: Argument list too long"},
     };
     fs::path errors = root / "errors";
     for (const Case& c : cases) {

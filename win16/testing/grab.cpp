@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "win16/surface_impl.h"
 #include "win16/testing/win16test.h"
 #include "win16/window_impl.h"
 
@@ -29,6 +30,12 @@ Grab GrabWindow(HWND hwnd)
             g.pixels[(size_t)y * (size_t)g.width + (size_t)x] = RGB(qRed(c), qGreen(c), qBlue(c));
         }
     return g;
+}
+
+bool HasBackingImage(HWND hwnd)
+{
+    win16::WindowRecord* w = win16::Wnd(hwnd);
+    return w && w->surface && !win16::SurfaceImageSlot(w->surface)->isNull();
 }
 
 bool IsTopmost(HWND hwnd)

@@ -110,6 +110,9 @@ struct Grab {
     COLORREF At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
 };
 Grab GrabWindow(HWND hwnd);
+// Whether something has drawn on the window itself, so that it keeps a
+// backing image (a window drawn only by its controls has none).
+bool HasBackingImage(HWND hwnd);
 // Whether the window is in the always-on-top band, as the desktop is told.
 bool IsTopmost(HWND hwnd);
 // Delivers a key press and release to the window's widget the way Qt
