@@ -53,12 +53,13 @@
 #include <vector>
 
 #include "win16/app_impl.h"
+#include "win16/files_impl.h"
 #include "win16/instance_impl.h"
-#include "win16/kernel_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"
 #include "win16/trayicon_impl.h"
+#include "win16/userstore_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 
