@@ -81,8 +81,7 @@ bool previousRuns = false;             // another process holds the lock
 int lockFd = -1;                       // the lock file, locked for the whole run while held
 std::string socketName;                // the abstract socket's name, without its leading 0 byte
 int listener = -1;                     // bound before Qt starts; served once it runs
-std::vector<std::string> handedFiles;  // files this start was given, or handed over, not yet delivered
-HWND handedTarget = 0;                 // the window they wait for; 0 for the first that takes drops
+std::vector<std::string> handedFiles;  // a later start's files, passed on with its request
 
 struct Peer {
     std::string request;
@@ -238,24 +237,6 @@ void Bind()
     }
 }
 
-// Hands hwnd the files as a drop on it: WM_DROPFILES with them.  A window
-// that takes no drops now (it runs a dialog of its own) is given them when
-// it takes drops again.
-void DeliverHandedFiles(HWND hwnd, const std::vector<std::string>& files)
-{
-    WindowRecord* w = Wnd(hwnd);
-    if (w == nullptr || !w->client || !w->client->acceptDrops()) {
-        handedFiles.insert(handedFiles.end(), files.begin(), files.end());
-        handedTarget = hwnd;
-        return;
-    }
-    if (shell::RefuseDrop(hwnd, files))
-        return;
-    HDROP drop = shell::CreateDrop(files, POINT{0, 0});
-    if (drop != 0 && !PostMessage(hwnd, WM_DROPFILES, drop, 0))
-        DragFinish(drop);
-}
-
 // Brings the local top-level window of a class to the front, and hands it
 // the files as a drop on it would.
 void ActivateLocal(const std::string& className, const std::vector<std::string>& files)
@@ -275,7 +256,7 @@ void ActivateLocal(const std::string& className, const std::vector<std::string>&
         w->frame->activateWindow();
     }
     if (!files.empty())
-        DeliverHandedFiles(hwnd, files);
+        shell::DeliverHandedFiles(hwnd, files);
 }
 
 int HexDigit(char c)
@@ -518,8 +499,12 @@ HINSTANCE DetectPreviousInstance(const char* extension)
         return 0;
     }
     previousRuns = elsewhere;
-    if (previousRuns)
+    if (previousRuns) {
+        // A later start hands its files over with its request; no window
+        // of its own takes them.
+        handedFiles = shell::TakeHandedFiles();
         return kPreviousInstance;
+    }
     Bind();
     return 0;
 }
@@ -553,21 +538,6 @@ bool HoldsRuleFor(const std::string& file)
     struct stat held, named;
     return fstat(lockFd, &held) == 0 && stat((file + kLockSuffix).c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-void HandFiles(const std::vector<std::string>& files)
-{
-    handedFiles = files;
-}
-
-void DeliverStartFiles(HWND hwnd)
-{
-    if (previousRuns || handedFiles.empty() || (handedTarget != 0 && handedTarget != hwnd))
-        return;
-    std::vector<std::string> files;
-    files.swap(handedFiles);
-    handedTarget = 0;
-    DeliverHandedFiles(hwnd, files);
 }
 
 HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName)
