@@ -55,6 +55,7 @@
 #include "win16/app_impl.h"
 #include "win16/files_impl.h"
 #include "win16/instance_impl.h"
+#include "win16/kernel_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"
@@ -539,6 +540,11 @@ bool HoldsRuleFor(const std::string& file)
     return fstat(lockFd, &held) == 0 && stat((file + kLockSuffix).c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
+
+// The file services ask this rule before they clear what a save of a file
+// left behind; they are told of it as the process starts, before any call
+// of the program's, also in a process that never asks for the rule itself.
+static const bool ruleTold = (AskRuleOfOneInstance(HoldsRuleFor), true);
 
 HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName)
 {

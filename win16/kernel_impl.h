@@ -18,5 +18,10 @@ bool NativeFilePath(LPCSTR path, std::string& out);
 // user's own store when the executable's folder refused the new file.
 bool PlacedFilePath(LPCSTR path, userstore::Use use, std::string& out);
 bool DivertFilePath(int error, std::string& native);
+// Names who tells whether this process holds the rule of one instance for a
+// file (a native path, links followed), so that what saves of that file
+// left behind is its own to clear (RemoveStaleReplacements).  The rule of
+// one instance (instance.cpp) names itself as the process starts.
+void AskRuleOfOneInstance(bool (*holds)(const std::string& file));
 
 }  // namespace win16

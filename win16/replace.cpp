@@ -20,12 +20,15 @@
 #include "win16/codec.h"
 #include "win16/files_impl.h"
 #include "win16/hooks_impl.h"
-#include "win16/instance_impl.h"
 #include "win16/app_impl.h"
 #include "win16/kernel.h"
 #include "win16/kernel_impl.h"
 
 namespace {
+
+// Whether this process holds the rule of one instance for a file, as the
+// rule named itself; none, and no leftover cleared, until it has.
+bool (*holdsRule)(const std::string& file) = nullptr;
 
 const char ReplacementInfix[] = ".new-";
 const char OldReplacementSuffix[] = ".new";
@@ -84,6 +87,15 @@ void TakeOverIdentity(int fd, const struct stat& old)
 }
 
 }  // namespace
+
+namespace win16 {
+
+void AskRuleOfOneInstance(bool (*holds)(const std::string& file))
+{
+    holdsRule = holds;
+}
+
+}  // namespace win16
 
 HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
 {
@@ -200,7 +212,7 @@ void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD 
         return;
     // Another instance's save in progress is not a leftover: only the
     // instance that holds the file's rule clears them, once it holds it.
-    if (!win16::HoldsRuleFor(final))
+    if (holdsRule == nullptr || !holdsRule(final))
         return;
     // Saves make their replacements beside the file that the name leads to;
     // saves of old wrote "<name>.new" beside the name itself, and never
