@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 
 // Dropped files: which windows take drops, a drop from a file manager on a
-// window's surface, and the HDROP that WM_DROPFILES carries, a list of CP932
-// paths and the point of the drop.
+// window's surface, the files the program was handed at its start (or by a
+// later start) given to its window as a drop, and the HDROP that
+// WM_DROPFILES carries, a list of CP932 paths and the point of the drop.
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,7 +16,6 @@
 
 #include "win16/codec.h"
 #include "win16/handles_impl.h"
-#include "win16/instance_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
 #include "win16/msgbox_impl.h"
@@ -35,6 +35,9 @@ win16::HandleTable<Drop>& Drops()
     static win16::HandleTable<Drop> table;
     return table;
 }
+
+std::vector<std::string> handedFiles;  // files this start was given, or handed over, not yet delivered
+HWND handedTarget = 0;                 // the window they wait for; 0 for the first that takes drops
 
 // Marks a character that CP932 cannot write; it is no CP932 character itself.
 const char unwritable = '\xFF';
@@ -127,6 +130,45 @@ void DeliverDrop(HWND target, QDropEvent* e)
         DragFinish(drop);
 }
 
+void HandFiles(const std::vector<std::string>& files)
+{
+    handedFiles = files;
+}
+
+std::vector<std::string> TakeHandedFiles()
+{
+    std::vector<std::string> files;
+    files.swap(handedFiles);
+    return files;
+}
+
+void DeliverHandedFiles(HWND hwnd, const std::vector<std::string>& files)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->client || !w->client->acceptDrops()) {
+        handedFiles.insert(handedFiles.end(), files.begin(), files.end());
+        handedTarget = hwnd;
+        return;
+    }
+    if (RefuseDrop(hwnd, files))
+        return;
+    HDROP drop = CreateDrop(files, POINT{0, 0});
+    if (drop != 0 && !PostMessage(hwnd, WM_DROPFILES, drop, 0))
+        DragFinish(drop);
+}
+
+// The files the program was handed go to the window that takes drops, as
+// if dropped on it.
+static void DeliverStartFiles(HWND hwnd)
+{
+    if (handedFiles.empty() || (handedTarget != 0 && handedTarget != hwnd))
+        return;
+    std::vector<std::string> files;
+    files.swap(handedFiles);
+    handedTarget = 0;
+    DeliverHandedFiles(hwnd, files);
+}
+
 }  // namespace win16::shell
 
 void DragAcceptFiles(HWND hwnd, BOOL accept)
@@ -135,10 +177,8 @@ void DragAcceptFiles(HWND hwnd, BOOL accept)
     if (w == nullptr || !w->client)
         return;
     w->client->setAcceptDrops(accept != 0);
-    // The files the program was handed go to the window that takes drops,
-    // as if dropped on it.
     if (accept)
-        win16::DeliverStartFiles(hwnd);
+        win16::shell::DeliverStartFiles(hwnd);
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT index, LPSTR buffer, UINT size)

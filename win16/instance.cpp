@@ -53,12 +53,14 @@
 #include <vector>
 
 #include "win16/app_impl.h"
+#include "win16/files_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/kernel_impl.h"
 #include "win16/message.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"
 #include "win16/trayicon_impl.h"
+#include "win16/userstore_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
 
@@ -80,8 +82,7 @@ bool previousRuns = false;             // another process holds the lock
 int lockFd = -1;                       // the lock file, locked for the whole run while held
 std::string socketName;                // the abstract socket's name, without its leading 0 byte
 int listener = -1;                     // bound before Qt starts; served once it runs
-std::vector<std::string> handedFiles;  // files this start was given, or handed over, not yet delivered
-HWND handedTarget = 0;                 // the window they wait for; 0 for the first that takes drops
+std::vector<std::string> handedFiles;  // a later start's files, passed on with its request
 
 struct Peer {
     std::string request;
@@ -237,24 +238,6 @@ void Bind()
     }
 }
 
-// Hands hwnd the files as a drop on it: WM_DROPFILES with them.  A window
-// that takes no drops now (it runs a dialog of its own) is given them when
-// it takes drops again.
-void DeliverHandedFiles(HWND hwnd, const std::vector<std::string>& files)
-{
-    WindowRecord* w = Wnd(hwnd);
-    if (w == nullptr || !w->client || !w->client->acceptDrops()) {
-        handedFiles.insert(handedFiles.end(), files.begin(), files.end());
-        handedTarget = hwnd;
-        return;
-    }
-    if (shell::RefuseDrop(hwnd, files))
-        return;
-    HDROP drop = shell::CreateDrop(files, POINT{0, 0});
-    if (drop != 0 && !PostMessage(hwnd, WM_DROPFILES, drop, 0))
-        DragFinish(drop);
-}
-
 // Brings the local top-level window of a class to the front, and hands it
 // the files as a drop on it would.
 void ActivateLocal(const std::string& className, const std::vector<std::string>& files)
@@ -274,7 +257,7 @@ void ActivateLocal(const std::string& className, const std::vector<std::string>&
         w->frame->activateWindow();
     }
     if (!files.empty())
-        DeliverHandedFiles(hwnd, files);
+        shell::DeliverHandedFiles(hwnd, files);
 }
 
 int HexDigit(char c)
@@ -517,8 +500,12 @@ HINSTANCE DetectPreviousInstance(const char* extension)
         return 0;
     }
     previousRuns = elsewhere;
-    if (previousRuns)
+    if (previousRuns) {
+        // A later start hands its files over with its request; no window
+        // of its own takes them.
+        handedFiles = shell::TakeHandedFiles();
         return kPreviousInstance;
+    }
     Bind();
     return 0;
 }
@@ -554,20 +541,10 @@ bool HoldsRuleFor(const std::string& file)
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-void HandFiles(const std::vector<std::string>& files)
-{
-    handedFiles = files;
-}
-
-void DeliverStartFiles(HWND hwnd)
-{
-    if (previousRuns || handedFiles.empty() || (handedTarget != 0 && handedTarget != hwnd))
-        return;
-    std::vector<std::string> files;
-    files.swap(handedFiles);
-    handedTarget = 0;
-    DeliverHandedFiles(hwnd, files);
-}
+// The file services ask this rule before they clear what a save of a file
+// left behind; they are told of it as the process starts, before any call
+// of the program's, also in a process that never asks for the rule itself.
+static const bool ruleTold = (AskRuleOfOneInstance(HoldsRuleFor), true);
 
 HWND FindRemoteWindow(LPCSTR className, LPCSTR windowName)
 {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "win16/types.h"
 
@@ -23,13 +22,5 @@ bool ActivateRemote(HWND hwnd);
 // own to clear.  A process that took no rule at its start takes it here
 // when no other holds it, and keeps it for the rest of its run.
 bool HoldsRuleFor(const std::string& file);
-
-// The files this start was handed (absolute native paths): a later start
-// passes them on to the first instance with its request; the first instance
-// gives its own to its first window that takes drops, as a drop on it, and
-// those handed over to a window that takes drops again (DragAcceptFiles
-// calls DeliverStartFiles).
-void HandFiles(const std::vector<std::string>& files);
-void DeliverStartFiles(HWND hwnd);
 
 }  // namespace win16

@@ -19,6 +19,7 @@
 #include "win16/codec.h"
 #include "win16/dialog.h"
 #include "win16/flush_impl.h"
+#include "win16/files_impl.h"
 #include "win16/handles_impl.h"
 #include "win16/hooks_impl.h"
 #include "win16/userstore_impl.h"
@@ -69,24 +70,6 @@ void FillInfo(OFSTRUCT* info, LPCSTR path, UINT error)
     Cp932CopyCut(info->szPathName, path ? path : "", OFS_MAXPATHNAME - 1);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool FlushFolder(const std::string& folder)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = win16::FlushToDisk(fd) == 0 || errno == EINVAL;
-    close(fd);
-    return ok;
-}
-
 // A descriptor that OpenFile may hand to the program: a regular file that
 // blocks on reads and writes as files do, whose number fits the platform's
 // 16-bit file handle.  0 or the error code of why not.
@@ -124,40 +107,6 @@ bool PlacedFilePath(LPCSTR path, userstore::Use use, std::string& out)
 bool DivertFilePath(int error, std::string& native)
 {
     return userstore::Divert(ModulePath(), error, native);
-}
-
-bool FlushFolderOf(const std::string& path)
-{
-    return FlushFolder(FolderOf(path));
-}
-
-std::string FolderOfPath(const std::string& path)
-{
-    return FolderOf(path);
-}
-
-UINT FileErrorCode(int error)
-{
-    switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EIO: return ERROR_READ_FAULT;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case EISDIR: return ERROR_DIRECTORY;
-    case ENXIO:
-    case ENODEV: return ERROR_BAD_FILE_TYPE;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
-    default: return ERROR_GEN_FAILURE;
-    }
 }
 
 }  // namespace win16
@@ -351,7 +300,7 @@ HINSTANCE LoadLibrary(LPCSTR name)
         return 2;
     void* module = nullptr;
     if (native.find('/') == std::string::npos && !win16::ModulePath().empty()) {
-        std::string besideExe = FolderOf(win16::ModulePath()) + "/" + native;
+        std::string besideExe = win16::FolderOfPath(win16::ModulePath()) + "/" + native;
         if (access(besideExe.c_str(), F_OK) == 0)
             module = dlopen(besideExe.c_str(), RTLD_NOW | RTLD_LOCAL);
     }

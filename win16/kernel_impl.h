@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 
-// What the kernel's file services share inside the layer.
+// What the kernel's file services share inside the layer; the helpers that
+// the other file services share too are in files_impl.h.
 #pragma once
 
 #include <string>
@@ -17,15 +18,10 @@ bool NativeFilePath(LPCSTR path, std::string& out);
 // user's own store when the executable's folder refused the new file.
 bool PlacedFilePath(LPCSTR path, userstore::Use use, std::string& out);
 bool DivertFilePath(int error, std::string& native);
-// The file a native path finally names through its symbolic links, which
-// need not exist yet; false (errno set) when the links cannot be followed.
-bool FinalFilePath(const std::string& path, std::string& final);
-// The folder a native path lies in, and flushing it to the disk.
-std::string FolderOfPath(const std::string& path);
-bool FlushFolderOf(const std::string& path);
-// The error code (ERROR_...) for an errno value, and keeping it as the one
-// GetLastError tells.
-UINT FileErrorCode(int error);
-void SetLastFileError(int error);
+// Names who tells whether this process holds the rule of one instance for a
+// file (a native path, links followed), so that what saves of that file
+// left behind is its own to clear (RemoveStaleReplacements).  The rule of
+// one instance (instance.cpp) names itself as the process starts.
+void AskRuleOfOneInstance(bool (*holds)(const std::string& file));
 
 }  // namespace win16

@@ -17,6 +17,7 @@
 #include "win16/app_impl.h"
 #include "win16/desktop_impl.h"
 #include "win16/instance_impl.h"
+#include "win16/shell_impl.h"
 #include "win16/win16.h"
 
 #ifndef DAWNCALL_VERSION
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     if (ReadOptions(argc, argv, &showCommand, &files, &exitCode) == Outcome::Exit)
         return exitCode;
-    win16::HandFiles(files);
+    win16::shell::HandFiles(files);
     char commandLine[] = "";
     // A later start only asks the first instance to come forward: it needs
     // neither Qt nor a display for that, but it finds the first instance's

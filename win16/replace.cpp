@@ -7,7 +7,6 @@
 // carries the mode and owner of the file it replaces from its first moment.
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,15 +18,17 @@
 #include <vector>
 
 #include "win16/codec.h"
+#include "win16/files_impl.h"
 #include "win16/hooks_impl.h"
-#include "win16/instance_impl.h"
 #include "win16/app_impl.h"
 #include "win16/kernel.h"
 #include "win16/kernel_impl.h"
 
 namespace {
 
-DWORD lastError = 0;
+// Whether this process holds the rule of one instance for a file, as the
+// rule named itself; none, and no leftover cleared, until it has.
+bool (*holdsRule)(const std::string& file) = nullptr;
 
 const char ReplacementInfix[] = ".new-";
 const char OldReplacementSuffix[] = ".new";
@@ -36,37 +37,14 @@ const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123
 
 BOOL Fail(DWORD error)
 {
-    lastError = error;
+    win16::SetLastFileErrorCode(error);
     return FALSE;
 }
 
 HFILE NoFile(DWORD error)
 {
-    lastError = error;
+    win16::SetLastFileErrorCode(error);
     return HFILE_ERROR;
-}
-
-// The file that path finally names: path itself, or where its chain of
-// symbolic links ends, which need not exist yet.  Links are followed as the
-// system follows them, up to its own limit of 40.
-bool FinalFile(const std::string& path, std::string& final)
-{
-    std::string current = path;
-    for (int hops = 0; hops <= 40; ++hops) {
-        struct stat st;
-        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            final = current;
-            return true;
-        }
-        char text[PATH_MAX];
-        ssize_t n = readlink(current.c_str(), text, sizeof text - 1);
-        if (n <= 0)
-            return false;
-        std::string next(text, (size_t)n);
-        current = next[0] == '/' ? next : win16::FolderOfPath(current) + "/" + next;
-    }
-    errno = ELOOP;
-    return false;
 }
 
 std::string RandomLetters()
@@ -112,14 +90,9 @@ void TakeOverIdentity(int fd, const struct stat& old)
 
 namespace win16 {
 
-void SetLastFileError(int error)
+void AskRuleOfOneInstance(bool (*holds)(const std::string& file))
 {
-    lastError = FileErrorCode(error);
-}
-
-bool FinalFilePath(const std::string& path, std::string& final)
-{
-    return FinalFile(path, final);
+    holdsRule = holds;
 }
 
 }  // namespace win16
@@ -132,7 +105,7 @@ HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
     if (!win16::PlacedFilePath(target, win16::userstore::Use::Write, native))
         return NoFile(win16::userstore::Homeless(win16::ModulePath()) ? ERROR_ENVVAR_NOT_FOUND
                                                                       : win16::FileErrorCode(errno));
-    if (!FinalFile(native, final))
+    if (!win16::FinalFilePath(native, final))
         return NoFile(win16::FileErrorCode(errno));
     struct stat old;
     bool replacing = lstat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -168,7 +141,7 @@ HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
         else
             fchmod(fd, 0600);  // whatever the umask says
         memcpy(replacement, cp932.c_str(), cp932.size() + 1);
-        lastError = 0;
+        win16::SetLastFileErrorCode(0);
         return (HFILE)fd;
     }
     return NoFile(ERROR_FILE_EXISTS);
@@ -179,13 +152,13 @@ BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags)
     std::string from, to, final;
     if (!win16::NativeFilePath(replacement, from) || !win16::PlacedFilePath(target, win16::userstore::Use::Write, to))
         return Fail(ERROR_PATH_NOT_FOUND);
-    if (!FinalFile(to, final))
+    if (!win16::FinalFilePath(to, final))
         return Fail(win16::FileErrorCode(errno));
     if (rename(from.c_str(), final.c_str()) != 0)
         return Fail(win16::FileErrorCode(errno));
-    lastError = 0;
+    win16::SetLastFileErrorCode(0);
     if ((flags & MOVEFILE_WRITE_THROUGH) && (win16::hooks::FailFolderFlush() || !win16::FlushFolderOf(final)))
-        lastError = ERROR_WRITE_FAULT;
+        win16::SetLastFileErrorCode(ERROR_WRITE_FAULT);
     return TRUE;
 }
 
@@ -239,7 +212,7 @@ void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD 
         return;
     // Another instance's save in progress is not a leftover: only the
     // instance that holds the file's rule clears them, once it holds it.
-    if (!win16::HoldsRuleFor(final))
+    if (holdsRule == nullptr || !holdsRule(final))
         return;
     // Saves make their replacements beside the file that the name leads to;
     // saves of old wrote "<name>.new" beside the name itself, and never
@@ -247,11 +220,6 @@ void RemoveStaleReplacements(LPCSTR target, LPCVOID head, UINT headBytes, DWORD 
     struct stat st;
     bool linked = lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     RemoveLeftoversBeside(final, !linked, (const unsigned char*)head, headBytes, fileBytes);
-}
-
-DWORD GetLastError()
-{
-    return lastError;
 }
 
 int GetPlacedFileName(LPCSTR path, LPSTR buffer, int size)

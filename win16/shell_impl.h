@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 // The shell's side of a drop (drop.cpp), for the windows' surfaces: it turns
-// the files of a real drop into the HDROP that WM_DROPFILES carries.
+// the files of a real drop into the HDROP that WM_DROPFILES carries.  It also
+// keeps the files the program was handed until a window takes them.
 // Layer-internal; the program never includes this header.
 #pragma once
 
@@ -30,6 +31,19 @@ HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where);
 // the window hears of it; once the desktop's drop is over, the user is told
 // which character it is, in a box over target.  True when refused.
 bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths);
+
+// The files this start was handed (absolute native paths): a later start
+// takes them back (TakeHandedFiles) to pass them on to the first instance
+// with its request; the first instance gives its own to its first window
+// that takes drops, as a drop on it, and those handed over by a later start
+// to the window they were meant for (DeliverHandedFiles) once it takes
+// drops (DragAcceptFiles).
+void HandFiles(const std::vector<std::string>& files);
+std::vector<std::string> TakeHandedFiles();
+// Hands hwnd the files as a drop on it: WM_DROPFILES with them.  A window
+// that takes no drops now (it runs a dialog of its own) is given them when
+// it takes drops again.
+void DeliverHandedFiles(HWND hwnd, const std::vector<std::string>& files);
 
 // A drag over a window that takes drops: accepted when it brings files.
 void EnterDrag(QDragEnterEvent* e);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "win16/kernel_impl.h"
+#include "win16/files_impl.h"
 
 namespace win16::userstore {
 namespace {

@@ -10,7 +10,9 @@
 //   codec.h     CP932 text: the double-byte helper and the conversions
 //               (codec.cpp)
 //   kernel.h    files, module name, memory, libraries, strings (kernel.cpp;
-//               the replacement files of a whole save in replace.cpp)
+//               the replacement files of a whole save in replace.cpp; the
+//               path and error helpers and the last error that the file
+//               services share in files.cpp)
 //   message.h   message queue, loops, timers (message.cpp)
 //   clock.h     the clocks beside the wall clock; wake-ups and clock changes
 //               (clock.cpp)

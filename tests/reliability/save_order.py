@@ -13,7 +13,9 @@
 # a descriptor is the file it was opened on (open, openat, openat2, creat,
 # dup), a rename (rename, renameat, renameat2) moves a file's name, and a
 # flush is fsync or fdatasync on any thread of the process, in the order
-# strace saw them begin and end.
+# strace saw them begin and end.  A path through an open folder's descriptor
+# ("/proc/self/fd/N/name", as the user's store reaches its files) names the
+# file in the folder that descriptor stood for at that moment.
 #
 #   save_order.py SAVER     runs every case with that saver executable
 import os
@@ -33,6 +35,7 @@ CALL = re.compile(r"^(\w+)\((.*)$")
 RESUMED = re.compile(r"^<\.\.\. (\w+) resumed>(.*)$")
 RESULT = re.compile(r"\)\s+= (-?\d+)(?:<([^>]*)>)?")
 FD_ARG = re.compile(r"^(-?\d+|AT_FDCWD)(?:<([^>]*)>)?$")
+PROC_FD = re.compile(r"^/proc/(self|\d+)/fd/(\d+)(/.*)?$")
 
 
 def split_args(text):
@@ -132,6 +135,12 @@ def fd_path(arg):
     return m.group(2) if m else None
 
 
+def fd_number(arg):
+    """The number of a descriptor argument, or None (AT_FDCWD, no descriptor)."""
+    m = FD_ARG.match(arg)
+    return int(m.group(1)) if m and m.group(1) != "AT_FDCWD" else None
+
+
 def joined(folder, name):
     if name.startswith("/"):
         return os.path.normpath(name)
@@ -163,32 +172,57 @@ class Trace:
         self.renames = []  # (call, File or None, from, to)
         self.mkdirs = []  # (call, path)
         self.folder_flushes = []  # (call, folder path)
+        # What each descriptor stands for now, from the paths strace shows
+        # (-y).  The saver is one process, so its threads share one table.
+        self.fds = {}
+        self.tids = {call.tid for call in calls}
         cwd = None
         for call in calls:
             for arg in call.args:
                 if arg.startswith("AT_FDCWD<") and cwd is None:
                     cwd = fd_path(arg)
+                if fd_number(arg) is not None and fd_path(arg) is not None:
+                    self.fds[fd_number(arg)] = fd_path(arg)
             self._follow(call, cwd)
+            if call.name == "close" and call.ok():
+                self.fds.pop(fd_number(call.args[0]), None)
+            elif call.ok() and call.result_path:
+                self.fds[call.result] = call.result_path
 
     def _file_at(self, path):
         if path is None:
             return None
         return self.by_name.setdefault(path, File(path))
 
+    def _fd(self, arg):
+        """The path a descriptor argument stands for, as strace shows it or
+        as the table last saw it; None when it is no descriptor."""
+        return fd_path(arg) or self.fds.get(fd_number(arg))
+
+    def _through_fd(self, path):
+        """path with a folder's descriptor in it ("/proc/self/fd/N/name", or
+        the process's own pid for self) named by what that descriptor stands
+        for; any other path as it is."""
+        m = PROC_FD.match(path)
+        if not m or (m.group(1) != "self" and int(m.group(1)) not in self.tids):
+            return path
+        folder = self.fds.get(int(m.group(2)))
+        return path if folder is None else os.path.normpath(folder + (m.group(3) or ""))
+
     def _where(self, call, dirfd_index, name_index, cwd):
         folder = cwd
         if dirfd_index is not None:
-            folder = fd_path(call.args[dirfd_index]) or cwd
-        return joined(folder, unquote(call.args[name_index]))
+            folder = self._fd(call.args[dirfd_index]) or cwd
+        return self._through_fd(joined(folder, unquote(call.args[name_index])))
 
     def _follow(self, call, cwd):
         name, args = call.name, call.args
         if name in self.WRITES and call.ok():
-            f = self._file_at(fd_path(args[0]))
+            f = self._file_at(self._fd(args[0]))
             if f is not None:
                 f.writes.append((call.begin, call.end, call.result))
         elif name in self.FLUSHES:
-            path = fd_path(args[0])
+            path = self._fd(args[0])
             f = self.by_name.get(path)
             if f is not None and call.ok():
                 f.flushes.append(call)
@@ -425,6 +459,20 @@ class CheckerTest(unittest.TestCase):
         "10 fsync(6</d>) = 0",
     ]
 
+    # The same save as the user's store makes it, through the descriptor of
+    # its folder (4) that it holds for the whole run.
+    THROUGH_FD = [
+        '10 openat(AT_FDCWD</w>, "/d", O_RDONLY|O_DIRECTORY) = 4</d>',
+        '10 openat(AT_FDCWD</w>, "/proc/self/fd/4/p.PFB.new-abcdef", O_WRONLY|O_CREAT|O_EXCL, 0600)'
+        " = 5</d/p.PFB.new-abcdef>",
+        '10 write(5</d/p.PFB.new-abcdef>, ""..., 13348) = 13348',
+        "10 fsync(5</d/p.PFB.new-abcdef>) = 0",
+        "10 close(5</d/p.PFB.new-abcdef>) = 0",
+        '10 rename("/proc/self/fd/4/p.PFB.new-abcdef", "/proc/self/fd/4/p.PFB") = 0',
+        '10 openat(AT_FDCWD</w>, "/proc/self/fd/4", O_RDONLY|O_DIRECTORY) = 6</d>',
+        "10 fsync(6</d>) = 0",
+    ]
+
     def faults(self, lines):
         path = os.path.join(tempfile.mkdtemp(prefix="save-order-checker-"), "trace")
         self.addCleanup(shutil.rmtree, os.path.dirname(path), True)
@@ -443,8 +491,21 @@ class CheckerTest(unittest.TestCase):
             '10 renameat2(6</d>, "p.PFB.new-abcdef", 6</d>, "p.PFB", 0) = 0',
             "11 fsync(6</d>) = 0",
         ]
-        self.assertEqual(self.faults(self.GOOD), [])
-        self.assertEqual(self.faults(threaded), [])
+        t = self.THROUGH_FD
+        by_pid = [line.replace("/proc/self/", "/proc/10/") for line in t]
+        relative_to_the_folder = (
+            t[:5] + ['10 renameat(4</d>, "p.PFB.new-abcdef", AT_FDCWD</w>, "/proc/self/fd/4/p.PFB") = 0'] + t[6:]
+        )
+        cases = [
+            ("by path", self.GOOD),
+            ("on two threads", threaded),
+            ("through the folder's descriptor", t),
+            ("through the descriptor under the process's pid", by_pid),
+            ("renamed relative to the folder's descriptor", relative_to_the_folder),
+        ]
+        for what, lines in cases:
+            with self.subTest(what):
+                self.assertEqual(self.faults(lines), [])
 
     def test_each_fault_is_named(self):
         g = self.GOOD
@@ -465,6 +526,16 @@ class CheckerTest(unittest.TestCase):
             ("the rename before the flush", [g[i] for i in (0, 1, 4, 2, 5, 6)], "before it was flushed"),
             ("the rename while the flush still runs", flush_still_running, "before it was flushed"),
             ("the folder flushed before the rename", [g[i] for i in (0, 1, 2, 5, 6, 4)], "did not flush the folder"),
+        ]
+        t = self.THROUGH_FD
+        # Descriptor 4 is closed and stands for another folder by the time
+        # of the rename: that save did not land on /d/p.PFB.
+        reopened = ["10 close(4</d>) = 0", '10 openat(AT_FDCWD</w>, "/e", O_RDONLY|O_DIRECTORY) = 4</e>']
+        other_folder = t[:5] + reopened + t[5:]
+        cases += [
+            ("no flush of the file, through the folder's descriptor", t[:3] + t[4:], "before it was flushed"),
+            ("no flush of the folder, through its descriptor", t[:7], "did not flush the folder"),
+            ("the descriptor reused for another folder", other_folder, "nothing was renamed onto /d/p.PFB"),
         ]
         for what, lines, expected in cases:
             with self.subTest(what):
