@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,6 +39,7 @@ win16::HandleTable<Drop>& Drops()
 
 std::vector<std::string> handedFiles;  // files this start was given, or handed over, not yet delivered
 HWND handedTarget = 0;                 // the window they wait for; 0 for the first that takes drops
+const int kHandedFilesRetryMs = 200;   // how often files held for a disabled window look again
 
 // Marks a character that CP932 cannot write; it is no CP932 character itself.
 const char unwritable = '\xFF';
@@ -142,12 +144,22 @@ std::vector<std::string> TakeHandedFiles()
     return files;
 }
 
+static void DeliverStartFiles(HWND hwnd);
+
 void DeliverHandedFiles(HWND hwnd, const std::vector<std::string>& files)
 {
     WindowRecord* w = Wnd(hwnd);
-    if (w == nullptr || !w->client || !w->client->acceptDrops()) {
+    bool takes = w != nullptr && w->client && w->client->acceptDrops();
+    if (!takes || !w->enabled) {
         handedFiles.insert(handedFiles.end(), files.begin(), files.end());
         handedTarget = hwnd;
+        // A disabled window runs a modal loop of its own (a dialog, a
+        // question): the desktop's drops do not reach it, and handed files
+        // wait as well, or the editor would open over the question and
+        // its answer could fall on another entry.  Nothing tells us when
+        // it is enabled again, so the files look again a little later.
+        if (takes)
+            QTimer::singleShot(kHandedFilesRetryMs, [hwnd] { DeliverStartFiles(hwnd); });
         return;
     }
     if (RefuseDrop(hwnd, files))
