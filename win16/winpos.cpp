@@ -64,13 +64,19 @@ void Activate(WindowRecord* w, bool newlyShown = false)
 {
     if (!w->frame)
         return;
+    activeHwnd = w->hwnd;
+    // On the platform an activated minimized window stays an icon.  Asking
+    // the desktop to activate it would have it restored (xfwm4 does), and
+    // the program never asked for that: a dialog that ends gives the
+    // activation back to its owner, the watching window among them.
+    if (w->minimized)
+        return;
     // A window being mapped goes on top of its siblings anyway.  Raising it
     // as well restacks it once more, and the window manager's answer to that
     // reaches Qt ahead of the first picture.
     if (!newlyShown)
         w->frame->raise();
     w->frame->activateWindow();
-    activeHwnd = w->hwnd;
 }
 
 }  // namespace
