@@ -34,6 +34,7 @@
 //                    shared parts in control.cpp
 //   app.cpp          Qt's application object, the instance handles
 //   main.cpp         main(): options, the display, then WinMain
+//   displaychoice.cpp  X or Wayland, chosen before Qt starts
 //   userstore.cpp    the user's own copies of the files of a program folder
 //                    that is not the user's to write
 //   search.cpp       a program named without a folder, found along PATH
