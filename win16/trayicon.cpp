@@ -13,8 +13,9 @@
 // On X11 the window manager says whether it offers minimizing (the window's
 // _NET_WM_ALLOWED_ACTIONS) and shows whether it did it (WM_STATE becomes
 // Iconic); a manager that says nothing is asked and then watched for a short
-// while.  Wayland gives no such answer, so there the tray is used whenever
-// there is one.
+// while.  Wayland gives no such answer, and a Wayland window cannot tell
+// whether it is minimized: there the layer always stands in, with the tray
+// where there is one, otherwise with the window on the screen.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyle>
@@ -178,6 +179,9 @@ void StandIn(WindowRecord* w)
     w->minimized = true;
     frame->setProperty(kStandInProperty, true);
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // A window minimized at start-up has not been shown yet.
+        if (!frame->isVisible())
+            frame->show();
         TellNoIconify(w->hwnd);
         return;
     }
@@ -229,7 +233,7 @@ void MinimizeTopLevel(WindowRecord* w)
         w->minimized = true;
         return;
     }
-    bool standIn = OnWayland() ? QSystemTrayIcon::isSystemTrayAvailable() : (OnX11() && OffersMinimize(frame) == false);
+    bool standIn = OnWayland() || (OnX11() && OffersMinimize(frame) == false);
     if (standIn) {
         StandIn(w);
         return;
