@@ -62,6 +62,8 @@ struct WindowRecord {
     // caption and border would put it, so that the desktop's own frame, of
     // other sizes, covers the rectangle the program asked for.
     QPoint frameShift;
+    // Where the layer last put a top-level frame widget.
+    QPoint askedAt;
 
     std::unique_ptr<DialogData> dialog;
     std::unique_ptr<ControlState> control;

@@ -145,8 +145,18 @@ void FitDesktopFrame(HWND hwnd)
     if (shift == w->frameShift)
         return;
     // setGeometry, not move: the position is the client's, frame excluded.
-    f->setGeometry(QRect(inner.topLeft() + shift - w->frameShift, inner.size()));
+    w->askedAt = inner.topLeft() + shift - w->frameShift;
+    f->setGeometry(QRect(w->askedAt, inner.size()));
     w->frameShift = shift;
+}
+
+bool KeepAskedPlace(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->frame || !IsTopLevel(w) || w->minimized || w->frame->geometry().topLeft() == w->askedAt)
+        return false;
+    w->frame->setGeometry(QRect(w->askedAt, w->frame->size()));
+    return true;
 }
 
 void ForgetFocus(HWND hwnd)
@@ -384,11 +394,12 @@ void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
             // The window manager draws caption and border: the widget is the
             // menu bar and the client area.
             w->frame->setFixedSize(cw, ch + menu);
-            w->frame->setGeometry(x + nc.left + w->frameShift.x(), y + nc.top - menu + w->frameShift.y(), cw,
-                                  ch + menu);
+            w->askedAt = QPoint(x + nc.left + w->frameShift.x(), y + nc.top - menu + w->frameShift.y());
+            w->frame->setGeometry(QRect(w->askedAt, QSize(cw, ch + menu)));
             w->client->setGeometry(0, menu, cw, ch);
         } else {
             w->frame->setFixedSize(width, height);
+            w->askedAt = QPoint(x, y);
             w->frame->setGeometry(x, y, width, height);
             w->client->setGeometry(nc.left, nc.top, cw, ch);
         }
