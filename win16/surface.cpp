@@ -82,10 +82,12 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             if (WindowRecord* w = Wnd(hwnd_)) {
                 bool minimized = isMinimized();
-                if (StandsIn(w)) {
+                if (StandsIn(w) || (!minimized && AwaitsIconify(w))) {
                     // While the layer stands in for the icon, what the
                     // manager makes of the window does not change that it
-                    // is one.
+                    // is one; nor does a manager that takes a window asked
+                    // to start minimized in as a normal one, before the
+                    // layer stands in.
                 } else if (minimized && !w->minimized && !MayMinimize(w)) {
                     // The desktop minimized a window that has no minimize box
                     // or is disabled (a modal dialog, or its owner, which

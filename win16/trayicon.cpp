@@ -216,9 +216,12 @@ void PollIconify(WindowRecord* w)
             return;
         std::optional<uint32_t> state = ManagerState(w->frame);
         auto waited = std::chrono::steady_clock::now() - started;
-        if (state == kIconicState || waited > kManagedWithin)
+        // A manager that has not taken the window in by the long limit is
+        // too busy, or there is none: the window would be left on the
+        // screen with nothing said, so the layer stands in.
+        if (state == kIconicState)
             StopPolling(w->frame);
-        else if (state == kNormalState && waited > kIconicWithin)
+        else if ((state == kNormalState && waited > kIconicWithin) || waited > kManagedWithin)
             StandIn(w);
     });
     poll->start();
@@ -243,6 +246,11 @@ void MinimizeTopLevel(WindowRecord* w)
     frame->showMinimized();
     if (OnX11())
         PollIconify(w);
+}
+
+bool AwaitsIconify(const WindowRecord* w)
+{
+    return w->frame && !w->frame->findChildren<QTimer*>(QLatin1String(kPollName), Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 bool StandsIn(const WindowRecord* w)
