@@ -42,7 +42,7 @@
 #include "win16/hooks_impl.h"
 #include "win16/search_impl.h"
 #include "win16/shellwords_impl.h"
-#include "win16/showstate_impl.h"
+#include "win16/startminimized_impl.h"
 
 extern char** environ;
 
@@ -264,7 +264,7 @@ int DescriptorLimit()
 
 // Reads what the start process reports until the pipe closes, which it
 // does once the program has been executed or its start has failed.
-HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
+HINSTANCE ReadReports(int fd, win16::startminimized::Started& made)
 {
     HINSTANCE result = started;
     Report report;
@@ -284,7 +284,7 @@ HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
 }
 
 HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
-                win16::showstate::Started& made)
+                win16::startminimized::Started& made)
 {
     // Everything the start process needs is made before the fork.
     std::vector<char*> argv;
@@ -445,7 +445,7 @@ GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio, const std::string
 
 void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
 {
-    static_cast<win16::showstate::Started*>(data)->processes.push_back(pid);
+    static_cast<win16::startminimized::Started*>(data)->processes.push_back(pid);
 }
 
 // The start directory is the launcher's Path key when it has one, else the
@@ -454,7 +454,7 @@ void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
 // current directory never changes.  Each program that GIO starts leads a
 // session of its own (our setup function makes it).
 HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory,
-                        win16::showstate::Started& made)
+                        win16::startminimized::Started& made)
 {
     if (HINSTANCE refused = CheckLauncher(launcher))
         return refused;
@@ -556,7 +556,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
         return error == ENOTDIR ? pathNotFound : fileNotFound;
     }
 
-    win16::showstate::Started made;
+    win16::startminimized::Started made;
     if (IsMinimized(showCommand))
         made.startupId = NewStartupId();
     HINSTANCE result;
@@ -573,7 +573,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
         result = Start(opener, {"xdg-open", absolute}, dir, made);
     }
     if (result > 32 && IsMinimized(showCommand))
-        win16::showstate::IconifyFirstWindow(made);
+        win16::startminimized::IconifyFirstWindow(made);
     return result;
 }
 

@@ -39,7 +39,7 @@
 //                    that is not the user's to write
 //   search.cpp       a program named without a folder, found along PATH
 //   shellwords.cpp   parameters split into arguments as a shell splits words
-//   showstate.cpp    a started program shown minimized on X11
+//   startminimized.cpp  a program started minimized, on X11
 //   environment.cpp  the environment as the scheduler received it
 //   gio.cpp          GIO, loaded on first use, for desktop launchers
 //   hooks.cpp        the seams through which in-process tests answer what

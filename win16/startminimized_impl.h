@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace win16::showstate {
+namespace win16::startminimized {
 
 // What one start made.
 struct Started {
@@ -30,4 +30,4 @@ struct Started {
 // Watches for the first window of what was started and has it iconified.
 void IconifyFirstWindow(const Started& started);
 
-}  // namespace win16::showstate
+}  // namespace win16::startminimized

@@ -1,4 +1,4 @@
-#include "win16/showstate_impl.h"
+#include "win16/startminimized_impl.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -16,7 +16,7 @@
 #include <set>
 #include <sstream>
 
-namespace win16::showstate {
+namespace win16::startminimized {
 
 namespace {
 
@@ -410,4 +410,4 @@ void IconifyFirstWindow(const Started& started)
     watcher->Add(started);
 }
 
-}  // namespace win16::showstate
+}  // namespace win16::startminimized
