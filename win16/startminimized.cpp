@@ -1,4 +1,5 @@
 #include "win16/startminimized_impl.h"
+#include "win16/xprops_impl.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -28,10 +29,6 @@ constexpr int WatchMilliseconds = 10000;
 // manager may pass over a request that comes while it is still setting the
 // window up (xfwm4 does).
 constexpr int RetryMilliseconds = 250;
-
-// The ICCCM's window states.
-constexpr uint32_t NormalState = 1;
-constexpr uint32_t IconicState = 3;
 
 // A process's parent and session, from /proc; false when it is gone.
 bool ParentAndSession(int pid, int& parent, int& session)
@@ -116,19 +113,15 @@ private:
         }
         connection_ = c;
         root_ = screens.data->root;
-        const char* names[] =
-            {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_STARTUP_ID",     "WM_CLIENT_LEADER",          "WM_STATE",
-             "WM_CHANGE_STATE",  "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH"};
-        xcb_atom_t* atoms[] = {&clientList_,  &wmPid_,      &startupIdAtom_, &clientLeader_, &wmState_,
-                               &changeState_, &utf8String_, &windowType_,    &splashType_};
-        xcb_intern_atom_cookie_t cookies[std::size(names)];
-        for (size_t i = 0; i < std::size(names); ++i)
-            cookies[i] = xcb_intern_atom(c, 0, (uint16_t)strlen(names[i]), names[i]);
-        for (size_t i = 0; i < std::size(names); ++i) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
-            *atoms[i] = reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-            free(reply);
-        }
+        clientList_ = xprops::Atom(c, "_NET_CLIENT_LIST");
+        wmPid_ = xprops::Atom(c, "_NET_WM_PID");
+        startupIdAtom_ = xprops::Atom(c, "_NET_STARTUP_ID");
+        clientLeader_ = xprops::Atom(c, "WM_CLIENT_LEADER");
+        wmState_ = xprops::Atom(c, "WM_STATE");
+        changeState_ = xprops::Atom(c, "WM_CHANGE_STATE");
+        utf8String_ = xprops::Atom(c, "UTF8_STRING");
+        windowType_ = xprops::Atom(c, "_NET_WM_WINDOW_TYPE");
+        splashType_ = xprops::Atom(c, "_NET_WM_WINDOW_TYPE_SPLASH");
         serverTellsProcesses_ = ServerTellsProcesses();
         uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
@@ -365,12 +358,12 @@ private:
         auto watch = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.window == window; });
         if (watch == watches_.end())
             return;
-        std::vector<uint32_t> state = Numbers(Ask(window, wmState_, wmState_, 2));
-        if (!state.empty() && state[0] == IconicState) {
+        std::optional<uint32_t> state = xprops::ManagerState(connection_, window);
+        if (state == xprops::kIconicState) {
             watches_.erase(watch);
             return;
         }
-        if (state.empty() || state[0] != NormalState || (watch->asked && !watch->again.hasExpired()))
+        if (state != xprops::kNormalState || (watch->asked && !watch->again.hasExpired()))
             return;
         Iconify(window);
         watch->asked = true;
@@ -384,7 +377,7 @@ private:
         message.format = 32;
         message.window = window;
         message.type = changeState_;
-        message.data.data32[0] = IconicState;
+        message.data.data32[0] = xprops::kIconicState;
         xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);

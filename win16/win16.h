@@ -40,6 +40,7 @@
 //   search.cpp       a program named without a folder, found along PATH
 //   shellwords.cpp   parameters split into arguments as a shell splits words
 //   startminimized.cpp  a program started minimized, on X11
+//   xprops.cpp       what an X window manager says of a window (WM_STATE)
 //   environment.cpp  the environment as the scheduler received it
 //   gio.cpp          GIO, loaded on first use, for desktop launchers
 //   hooks.cpp        the seams through which in-process tests answer what
