@@ -1,6 +1,7 @@
 #include "win16/startminimized_impl.h"
 #include "win16/xprops_impl.h"
 
+#include <dlfcn.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -20,6 +21,53 @@
 namespace win16::startminimized {
 
 namespace {
+
+// The X-Resource extension's client calls, loaded at the first start of a
+// program minimized: most runs never start one, and the executable does
+// not need the library to start.
+struct ResCalls {
+    xcb_extension_t* id = nullptr;
+    decltype(&xcb_res_query_version) queryVersion = nullptr;
+    decltype(&xcb_res_query_version_reply) queryVersionReply = nullptr;
+    decltype(&xcb_res_query_client_ids) queryClientIds = nullptr;
+    decltype(&xcb_res_query_client_ids_reply) queryClientIdsReply = nullptr;
+    decltype(&xcb_res_query_client_ids_ids_iterator) idsIterator = nullptr;
+    decltype(&xcb_res_client_id_value_next) valueNext = nullptr;
+    decltype(&xcb_res_client_id_value_value_length) valueLength = nullptr;
+    decltype(&xcb_res_client_id_value_value) value = nullptr;
+};
+
+template <typename Call> bool Resolve(void* library, const char* name, Call& call)
+{
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// Nothing where the library is not installed: the window's _NET_WM_PID
+// still tells its process.
+const ResCalls* Res()
+{
+    static const ResCalls* calls = []() -> const ResCalls* {
+        void* library = dlopen("libxcb-res.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static ResCalls c;
+        bool all = Resolve(library, "xcb_res_id", c.id) && Resolve(library, "xcb_res_query_version", c.queryVersion) &&
+                   Resolve(library, "xcb_res_query_version_reply", c.queryVersionReply) &&
+                   Resolve(library, "xcb_res_query_client_ids", c.queryClientIds) &&
+                   Resolve(library, "xcb_res_query_client_ids_reply", c.queryClientIdsReply) &&
+                   Resolve(library, "xcb_res_query_client_ids_ids_iterator", c.idsIterator) &&
+                   Resolve(library, "xcb_res_client_id_value_next", c.valueNext) &&
+                   Resolve(library, "xcb_res_client_id_value_value_length", c.valueLength) &&
+                   Resolve(library, "xcb_res_client_id_value_value", c.value);
+        if (!all) {
+            dlclose(library);
+            return nullptr;
+        }
+        return &c;
+    }();
+    return calls;
+}
 
 // How long a started program has to show its first window.  Generous: a
 // large program starting on a busy machine takes seconds.
@@ -139,11 +187,14 @@ private:
     // client, whether or not the program set _NET_WM_PID.
     bool ServerTellsProcesses()
     {
-        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_res_id);
+        const ResCalls* res = Res();
+        if (res == nullptr)
+            return false;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, res->id);
         if (extension == nullptr || !extension->present)
             return false;
         xcb_res_query_version_reply_t* version =
-            xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr);
+            res->queryVersionReply(connection_, res->queryVersion(connection_, 1, 2), nullptr);
         bool enough = version != nullptr &&
                       (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
         free(version);
@@ -287,17 +338,17 @@ private:
     {
         if (!serverTellsProcesses_)
             return 0;
+        const ResCalls* res = Res();
         xcb_res_client_id_spec_t wanted = {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         xcb_res_query_client_ids_reply_t* reply =
-            xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &wanted), nullptr);
+            res->queryClientIdsReply(connection_, res->queryClientIds(connection_, 1, &wanted), nullptr);
         int pid = 0;
         if (reply != nullptr) {
             // Only the client's process was asked for, so every value the
             // server gives is a process id.
-            for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem > 0;
-                 xcb_res_client_id_value_next(&ids)) {
-                if (xcb_res_client_id_value_value_length(ids.data) > 0)
-                    pid = (int)*xcb_res_client_id_value_value(ids.data);
+            for (auto ids = res->idsIterator(reply); ids.rem > 0; res->valueNext(&ids)) {
+                if (res->valueLength(ids.data) > 0)
+                    pid = (int)*res->value(ids.data);
             }
             free(reply);
         }
