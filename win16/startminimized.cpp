@@ -1,4 +1,5 @@
 #include "win16/startminimized_impl.h"
+#include "win16/resolve_impl.h"
 #include "win16/xprops_impl.h"
 
 #include <dlfcn.h>
