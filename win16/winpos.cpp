@@ -31,6 +31,11 @@ constexpr int kMenu = 20;
 constexpr int kScrollArrow = 17;
 constexpr int kIcon = 32;
 
+// The widest border and the highest title bar that a desktop's frame is
+// taken to add where it puts its frame at the window's asked place.
+constexpr int kDeskBorderAtMost = 16;
+constexpr int kDeskTitleAtMost = 48;
+
 HWND focusHwnd = 0;
 HWND activeHwnd = 0;
 
@@ -153,7 +158,20 @@ void FitDesktopFrame(HWND hwnd)
 bool KeepAskedPlace(HWND hwnd)
 {
     WindowRecord* w = Wnd(hwnd);
-    if (w == nullptr || !w->frame || !IsTopLevel(w) || w->minimized || w->frame->geometry().topLeft() == w->askedAt)
+    if (w == nullptr || !w->frame || !IsTopLevel(w) || w->minimized)
+        return false;
+    // A window without a caption (the time signal) stands exactly where
+    // the program put it, which is on the screen: i3 even centres one asked
+    // to stand at 0,0.  Of a captioned window only the manager's own frame
+    // put where the window should have stood is undone: the window then
+    // stands a border's width to the right and a title bar's height lower.
+    // A manager that moved it for a reason of its own, such as keeping it
+    // on the screen, keeps its place.
+    QPoint off = w->frame->geometry().topLeft() - w->askedAt;
+    if (off.isNull())
+        return false;
+    bool frameOnly = off.x() >= 0 && off.y() >= 0 && off.x() <= kDeskBorderAtMost && off.y() <= kDeskTitleAtMost;
+    if (HasCaption(w->style) && !frameOnly)
         return false;
     w->frame->setGeometry(QRect(w->askedAt, w->frame->size()));
     return true;
