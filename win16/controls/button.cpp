@@ -342,10 +342,7 @@ protected:
         QColor back = s->painted ? s->colors.background : palette().color(QPalette::Window);
         int top = cell.height / 2;
         QRect frame(0, top, width(), std::max(height() - top, 1));
-        p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), ink);
-        p.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), ink);
-        p.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), ink);
-        p.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), ink);
+        FillFrame(p, frame, ink);
         // The text's cells cut the top line.
         p.setPen(ink);
         p.setBackground(back);
