@@ -516,8 +516,9 @@ bool ButtonTextPlace(HWND control, TextPlace* place)
     } else if (auto* push = dynamic_cast<PushButton*>(w->frame.data())) {
         place->rect = push->CaptionRect();
         place->flags = kCaptionFlags;
-        // The glyphs keep a blank pixel at least between them and the frame.
-        place->bounds = push->rect().adjusted(2, 2, -2, -2);
+        // The glyphs keep a blank pixel at least between them and the frame
+        // above and below, and two beside it, so that none seems to touch it.
+        place->bounds = push->rect().adjusted(4, 2, -4, -2);
         place->glyphsOnly = true;
     } else if (auto* box = dynamic_cast<QAbstractButton*>(w->frame.data())) {
         // Qt draws these labels, left-aligned in the middle of the room its
