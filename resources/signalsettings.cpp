@@ -2,7 +2,9 @@
 
 // The template "Setting_Signal": the time-signal settings.  The five
 // position buttons stand in code order and form one group: no control before
-// the erase-time value carries WS_GROUP.
+// the erase-time value carries WS_GROUP.  The two colour buttons are wide
+// enough that their captions keep clear of their frames; the sample beside
+// them gave up the room.
 #include "resources/resources.h"
 
 static const DWORD Radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_TABSTOP;
@@ -24,10 +26,10 @@ static const DLGITEMTEMPLATE_DEF items[] = {
     {"static", "", IDC_ERASE_VALUE, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | WS_GROUP, 156, 68, 12, 8},
     {"static", "秒", IDC_ERASE_UNIT, WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP, 168, 68, 9, 8},
     {"static", "", -1, WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 8, 100, 180, 1},
-    {"button", "文字色(&T)...", IDC_TEXT_COLOR, Button, 84, 17, 48, 14},
-    {"button", "背景色(&B)...", IDC_BACK_COLOR, Button, 136, 17, 48, 14},
+    {"button", "文字色(&T)...", IDC_TEXT_COLOR, Button, 78, 17, 52, 14},
+    {"button", "背景色(&B)...", IDC_BACK_COLOR, Button, 133, 17, 52, 14},
     {"button", " 時報の配色 ", -1, Group, 8, 4, 180, 32},
-    {"static", "", IDC_COLOR_SAMPLE, WS_CHILD | WS_VISIBLE | SS_WHITEFRAME, 16, 17, 65, 12},
+    {"static", "", IDC_COLOR_SAMPLE, WS_CHILD | WS_VISIBLE | SS_WHITEFRAME, 16, 17, 59, 12},
 };
 
 const DLGTEMPLATE_DEF SignalSettingsTemplate = {

@@ -5,7 +5,7 @@
 #include "win16/desktop_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/shell_impl.h"
-#include "win16/showstate_impl.h"
+#include "win16/startminimized_impl.h"
 #include "win16/trayicon_impl.h"
 #include "win16/winpos_impl.h"
 
@@ -15,7 +15,8 @@ const Policy& OfTheDesktop()
 {
     static const Policy desktop = {FindRemoteWindow, ActivateRemote,     MinimizeTopLevel,
                                    StandsIn,         EndStandIn,         FitDesktopFrame,
-                                   shell::EnterDrag, shell::DeliverDrop, showstate::IconifyFirstWindow};
+                                   shell::EnterDrag, shell::DeliverDrop, startminimized::IconifyFirstWindow,
+                                   AwaitsIconify};
     return desktop;
 }
 

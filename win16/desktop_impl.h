@@ -13,7 +13,7 @@
 //   - fitting a window's rectangle to the frame that the desktop draws
 //     round it (FitDesktopFrame, winpos.cpp);
 //   - files dragged from other programs (drop.cpp);
-//   - showing a started program minimized (showstate.cpp).
+//   - showing a started program minimized (startminimized.cpp).
 //
 // Until the application installs the desktop (InitApplication), the core
 // runs with Bare(): no other instance, no stand-in, no frame fitting, no
@@ -31,7 +31,7 @@ namespace win16 {
 
 struct WindowRecord;
 
-namespace showstate {
+namespace startminimized {
 struct Started;
 }
 
@@ -58,7 +58,11 @@ struct Policy {
     void (*enterDrag)(QDragEnterEvent* e);
     void (*deliverDrop)(HWND target, QDropEvent* e);
     // A program the shell has just started minimized.
-    void (*startedMinimized)(const showstate::Started& started);
+    void (*startedMinimized)(const startminimized::Started& started);
+    // Whether the top-level window was asked to start minimized and the
+    // desktop has not made it an icon yet: what the manager shows of it
+    // until then is no restore by the user.
+    bool (*awaitsIconify)(const WindowRecord* w);
 };
 
 // The policy in force, and the one the core runs with on its own.

@@ -85,27 +85,27 @@ HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where)
         return 0;
     Drop drop;
     drop.where = where;
-    for (const std::string& path : utf8Paths)
-        drop.paths.push_back(DropPath(path));
+    // The first file is the one a drop is about and comes as it is; a
+    // further one that CP932 cannot write is left out rather than handed
+    // over spoilt.
+    for (size_t i = 0; i < utf8Paths.size(); ++i)
+        if (i == 0 || FirstUnwritable(utf8Paths[i]).empty())
+            drop.paths.push_back(DropPath(utf8Paths[i]));
     return Drops().Add(std::move(drop));
 }
 
-// A drop the program could not keep: one whose paths (UTF-8) hold a
-// character that CP932 cannot write.  Such a drop is refused whole, before
-// the window hears of it; once the desktop's drop is over, the user is told
-// which character it is, in a box over target.  True when refused.
+// A program takes the first file of a drop: the drop is refused when that
+// one cannot be written, whatever the others are.
 bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths)
 {
-    for (const std::string& path : utf8Paths) {
-        if (FirstUnwritable(path).empty())
-            continue;
-        // The box waits for the drop's end: a modal loop inside the drop
-        // would keep the drag's source waiting for its answer.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [target, path] { RefuseUnwritablePath(target, path); }, Qt::QueuedConnection);
-        return true;
-    }
-    return false;
+    if (utf8Paths.empty() || FirstUnwritable(utf8Paths[0]).empty())
+        return false;
+    // The box waits for the drop's end: a modal loop inside the drop would
+    // keep the drag's source waiting for its answer.
+    std::string path = utf8Paths[0];
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [target, path] { RefuseUnwritablePath(target, path); }, Qt::QueuedConnection);
+    return true;
 }
 
 void EnterDrag(QDragEnterEvent* e)

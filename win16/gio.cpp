@@ -4,15 +4,11 @@
 
 #include <dlfcn.h>
 
+#include "win16/resolve_impl.h"
+
 namespace win16::gio {
 
 namespace {
-
-template <typename Function> bool Resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 void* OpenLibrary()
 {

@@ -146,7 +146,7 @@ GAppLaunchContext* LaunchContext(const win16::gio::Calls* gio, const std::string
 
 void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
 {
-    static_cast<win16::showstate::Started*>(data)->processes.push_back(pid);
+    static_cast<win16::startminimized::Started*>(data)->processes.push_back(pid);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ bool IsLauncher(const std::string& path, const struct stat& st)
 // current directory never changes.  Each program that GIO starts leads a
 // session of its own (our setup function makes it).
 HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory,
-                        win16::showstate::Started& made)
+                        win16::startminimized::Started& made)
 {
     if (HINSTANCE refused = CheckLauncher(launcher))
         return refused;

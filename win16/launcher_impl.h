@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "win16/showstate_impl.h"
+#include "win16/startminimized_impl.h"
 #include "win16/types.h"
 
 namespace win16::shell {
@@ -48,7 +48,7 @@ int DescriptorLimit();
 HINSTANCE FromReport(const Report& report);
 // Reads what the start process reports until the pipe closes, which it
 // does once the program has been executed or its start has failed.
-HINSTANCE ReadReports(int fd, win16::showstate::Started& made);
+HINSTANCE ReadReports(int fd, win16::startminimized::Started& made);
 
 // In the process that becomes the program, after fork: only
 // async-signal-safe calls.  Tell reports a step and its value; Fail reports
@@ -65,6 +65,6 @@ bool IsLauncher(const std::string& path, const struct stat& st);
 // Starts the launcher's application with the entry's parameters as its
 // files, in directory unless the launcher names its own (its Path key).
 HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, const std::string& directory,
-                        win16::showstate::Started& made);
+                        win16::startminimized::Started& made);
 
 }  // namespace win16::shell

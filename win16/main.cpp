@@ -5,7 +5,6 @@
 // (before any display is opened, so that a later start hands over at once),
 // make sure there is a display to open, set up Qt and the layer, and hand
 // over to the program's WinMain.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "win16/app_impl.h"
 #include "win16/desktop_impl.h"
+#include "win16/displaychoice_impl.h"
 #include "win16/instance_impl.h"
 #include "win16/shell_impl.h"
 #include "win16/win16.h"
@@ -111,58 +111,6 @@ Outcome ReadOptions(int argc, char** argv, int* showCommand, std::vector<std::st
     return Outcome::Run;
 }
 
-// Qt's X platform aborts the process with a core dump when it cannot reach
-// the display.  So the display is tried first, with the X library Qt itself
-// loads; when that library cannot be found here, Qt is left to find out.
-bool DisplayAnswers(const char* name)
-{
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (xcb == nullptr)
-        return true;
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    auto connect = (Connect)dlsym(xcb, "xcb_connect");
-    auto hasError = (HasError)dlsym(xcb, "xcb_connection_has_error");
-    auto disconnect = (Disconnect)dlsym(xcb, "xcb_disconnect");
-    bool answers = true;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(name, nullptr);
-        answers = hasError(connection) == 0;
-        disconnect(connection);
-    }
-    dlclose(xcb);
-    return answers;
-}
-
-// Only the X platform needs DISPLAY; another one chosen by QT_QPA_PLATFORM
-// (the off-screen one of the tests, Wayland) is Qt's own business.
-bool UsesX()
-{
-    const char* platform = getenv("QT_QPA_PLATFORM");
-    if (platform == nullptr || *platform == '\0') {
-        const char* wayland = getenv("WAYLAND_DISPLAY");
-        return wayland == nullptr || *wayland == '\0';
-    }
-    return strncmp(platform, "xcb", 3) == 0;
-}
-
-bool CheckDisplay()
-{
-    if (!UsesX())
-        return true;
-    const char* display = getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        fputs("dawncall: no X display to show the window on (DISPLAY is not set)\n", stderr);
-        return false;
-    }
-    if (!DisplayAnswers(display)) {
-        fprintf(stderr, "dawncall: cannot open the X display '%s'\n", display);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -181,7 +129,7 @@ int main(int argc, char** argv)
     HINSTANCE previous = win16::DetectPreviousInstance(kProfileExtension);
     if (previous != 0)
         return WinMain(win16::kInstance, previous, commandLine, showCommand);
-    if (!CheckDisplay())
+    if (!win16::ChooseDisplay())
         return 1;
     // Qt would take options of its own from the command line; none is left.
     int qtArgc = 1;

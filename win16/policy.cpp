@@ -50,10 +50,15 @@ void RefuseDrop(HWND, QDropEvent* e)
     e->ignore();
 }
 
-void ShownAsItShowsItself(const showstate::Started&) { }
+void ShownAsItShowsItself(const startminimized::Started&) { }
 
-const Policy kBare = {NoOtherWindow, NotOtherWindow, AskQtToMinimize, NothingStandsIn,     NoStandIn,
-                      NoFrame,       RefuseDrag,     RefuseDrop,      ShownAsItShowsItself};
+bool AwaitsNothing(const WindowRecord*)
+{
+    return false;
+}
+
+const Policy kBare = {NoOtherWindow, NotOtherWindow, AskQtToMinimize, NothingStandsIn,      NoStandIn,
+                      NoFrame,       RefuseDrag,     RefuseDrop,      ShownAsItShowsItself, AwaitsNothing};
 
 const Policy* current = &kBare;
 

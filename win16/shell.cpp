@@ -45,7 +45,7 @@
 #include "win16/launcher_impl.h"
 #include "win16/search_impl.h"
 #include "win16/shellwords_impl.h"
-#include "win16/showstate_impl.h"
+#include "win16/startminimized_impl.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ int RunStartProcess(void* data)
 constexpr size_t kStartStackBytes = 256 * 1024;
 
 HINSTANCE Start(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
-                win16::showstate::Started& made)
+                win16::startminimized::Started& made)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -236,7 +236,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
         return Refuse(error == EACCES ? accessDenied : error == ENOTDIR ? pathNotFound : fileNotFound, strerror(error));
     }
 
-    win16::showstate::Started made;
+    win16::startminimized::Started made;
     if (IsMinimized(showCommand))
         made.startupId = NewStartupId();
     HINSTANCE result;

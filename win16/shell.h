@@ -52,7 +52,7 @@
 //   - SW_SHOWMINIMIZED (and SW_MINIMIZE, SW_SHOWMINNOACTIVE): no program can
 //     be told how to show its first window, but on X11 the window manager
 //     is asked to iconify the first one that the program, or a process it
-//     started, shows within a few seconds (showstate_impl.h).  Every other show
+//     started, shows within a few seconds (startminimized_impl.h).  Every other show
 //     state starts the program as it shows itself.
 //   - owner is not used; nothing is ever reported to the user.  A start
 //     that fails writes one line to standard error, which the desktop keeps

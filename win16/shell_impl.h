@@ -24,12 +24,14 @@ namespace win16::shell {
 // the layer refuses every path that does not convert cleanly, so the program
 // reports it as missing and never starts or opens some other file.  ('?' in
 // its place would name a different file whenever one of that name exists.)
+// A path after the first that does not convert is left out of the drop.
 HDROP CreateDrop(const std::vector<std::string>& utf8Paths, POINT where);
 
-// A drop the program could not keep: one whose paths (UTF-8) hold a
-// character that CP932 cannot write.  Such a drop is refused whole, before
-// the window hears of it; once the desktop's drop is over, the user is told
-// which character it is, in a box over target.  True when refused.
+// A drop the program could not keep: one whose first path (UTF-8), the one
+// a drop is about, holds a character that CP932 cannot write.  Such a drop
+// is refused whole, before the window hears of it; once the desktop's drop
+// is over, the user is told which character it is, in a box over target.
+// True when refused.
 bool RefuseDrop(HWND target, const std::vector<std::string>& utf8Paths);
 
 // The files this start was handed (absolute native paths): a later start

@@ -130,7 +130,7 @@ int DescriptorLimit()
     return (int)limit.rlim_cur;
 }
 
-HINSTANCE ReadReports(int fd, win16::showstate::Started& made)
+HINSTANCE ReadReports(int fd, win16::startminimized::Started& made)
 {
     HINSTANCE result = started;
     Report report;

@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMoveEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -40,6 +42,11 @@
 
 namespace win16 {
 namespace {
+
+// How long after showing a window, and how often, the layer puts it back
+// where it asked the manager to place it.
+constexpr qint64 kPlacingMs = 1500;
+constexpr int kPlaceFixes = 2;
 
 void Tag(QWidget* widget, HWND hwnd)
 {
@@ -79,10 +86,12 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             if (WindowRecord* w = Wnd(hwnd_)) {
                 bool minimized = isMinimized();
-                if (desktop::Current().standsIn(w)) {
+                if (desktop::Current().standsIn(w) || (!minimized && desktop::Current().awaitsIconify(w))) {
                     // While the layer stands in for the icon, what the
                     // manager makes of the window does not change that it
-                    // is one.
+                    // is one; nor does a manager that takes a window asked
+                    // to start minimized in as a normal one, before the
+                    // layer stands in.
                 } else if (minimized && !w->minimized && !MayMinimize(w)) {
                     // The desktop minimized a window that has no minimize box
                     // or is disabled (a modal dialog, or its owner, which
@@ -107,6 +116,8 @@ protected:
     // The desktop's frame is known once the window has been mapped into it.
     void showEvent(QShowEvent* e) override
     {
+        placed_.start();
+        placeFixes_ = 0;
         QWindow* handle = windowHandle();
         if (handle != nullptr && handle != watched_) {
             handle->installEventFilter(this);
@@ -117,9 +128,31 @@ protected:
 
     bool eventFilter(QObject* target, QEvent* e) override
     {
-        if (target == watched_ && e->type() == QEvent::Expose && watched_->isExposed())
+        if (target == watched_ && e->type() == QEvent::Expose && watched_->isExposed()) {
+            KeepPlace();
             desktop::Current().fitFrame(hwnd_);
+        }
         return false;
+    }
+
+    void moveEvent(QMoveEvent* e) override
+    {
+        if (e->spontaneous())
+            KeepPlace();
+        QWidget::moveEvent(e);
+    }
+
+    // Some managers (i3) put their own frame where the window was asked to
+    // stand, so that the window comes out lower and to the right, and once
+    // more each time it is shown again from there.  While the manager takes
+    // the window in, the layer puts it back; a move the user makes later is
+    // left alone.
+    void KeepPlace()
+    {
+        if (placed_.isValid() && placed_.elapsed() < kPlacingMs && placeFixes_ < kPlaceFixes) {
+            if (KeepAskedPlace(hwnd_))
+                placeFixes_ += 1;
+        }
     }
 
     void paintEvent(QPaintEvent*) override
@@ -139,6 +172,8 @@ private:
 
     HWND hwnd_;
     QPointer<QWindow> watched_;
+    QElapsedTimer placed_;  // since the window was last shown
+    int placeFixes_ = 0;
 };
 
 }  // namespace

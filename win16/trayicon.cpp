@@ -15,8 +15,9 @@
 // On X11 the window manager says whether it offers minimizing (the window's
 // _NET_WM_ALLOWED_ACTIONS) and shows whether it did it (WM_STATE becomes
 // Iconic); a manager that says nothing is asked and then watched for a short
-// while.  Wayland gives no such answer, so there the tray is used whenever
-// there is one.
+// while.  Wayland gives no such answer, and a Wayland window cannot tell
+// whether it is minimized: there the layer always stands in, with the tray
+// where there is one, otherwise with the window on the screen.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyle>
@@ -24,12 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +36,7 @@
 #include "win16/trayicon_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
+#include "win16/xprops_impl.h"
 
 namespace win16 {
 namespace {
@@ -53,10 +50,6 @@ constexpr auto kPollEvery = 100ms;
 constexpr auto kIconicWithin = 1500ms;
 constexpr auto kManagedWithin = 10s;
 
-// WM_STATE's states.
-constexpr uint32_t kNormalState = 1;
-constexpr uint32_t kIconicState = 3;
-
 const char kStandInProperty[] = "win16.standin";
 const char kPollName[] = "win16.iconify.poll";
 
@@ -68,39 +61,10 @@ xcb_connection_t* XConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// Atoms are asked of the server once a run: the window is looked at ten
-// times a second while the manager is waited for.
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    static std::map<std::string, xcb_atom_t> known;
-    auto it = known.find(name);
-    if (it != known.end())
-        return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
-    xcb_atom_t atom = reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-    free(reply);
-    if (atom != XCB_ATOM_NONE)
-        known.emplace(name, atom);
-    return atom;
-}
-
-// The 32-bit items of a window's property; nothing when it has none.
+// The 32-bit items of the frame's property; nothing when it has none.
 std::optional<std::vector<uint32_t>> Property(QWidget* frame, const char* name)
 {
-    xcb_connection_t* c = XConnection();
-    if (c == nullptr || frame->internalWinId() == 0)
-        return std::nullopt;
-    xcb_atom_t atom = Atom(c, name);
-    xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, (xcb_window_t)frame->internalWinId(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::optional<std::vector<uint32_t>> items;
-    if (reply && reply->type != XCB_ATOM_NONE && reply->format == 32) {
-        auto* data = static_cast<uint32_t*>(xcb_get_property_value(reply));
-        items.emplace(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
-    return items;
+    return xprops::Items(XConnection(), (xcb_window_t)frame->internalWinId(), name);
 }
 
 // Whether the manager offers to minimize the window; nothing when it does
@@ -110,20 +74,11 @@ std::optional<bool> OffersMinimize(QWidget* frame)
     std::optional<std::vector<uint32_t>> actions = Property(frame, "_NET_WM_ALLOWED_ACTIONS");
     if (!actions)
         return std::nullopt;
-    xcb_atom_t minimize = Atom(XConnection(), "_NET_WM_ACTION_MINIMIZE");
+    xcb_atom_t minimize = xprops::Atom(XConnection(), "_NET_WM_ACTION_MINIMIZE");
     for (uint32_t a : *actions)
         if (a == minimize)
             return true;
     return false;
-}
-
-// WM_STATE's state; nothing while no manager has taken the window in.
-std::optional<uint32_t> ManagerState(QWidget* frame)
-{
-    std::optional<std::vector<uint32_t>> state = Property(frame, "WM_STATE");
-    if (!state || state->empty())
-        return std::nullopt;
-    return state->front();
 }
 
 bool OnX11()
@@ -180,6 +135,9 @@ void StandIn(WindowRecord* w)
     w->minimized = true;
     frame->setProperty(kStandInProperty, true);
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // A window minimized at start-up has not been shown yet.
+        if (!frame->isVisible())
+            frame->show();
         TellNoIconify(w->hwnd);
         return;
     }
@@ -212,11 +170,14 @@ void PollIconify(WindowRecord* w)
         WindowRecord* w = Wnd(hwnd);
         if (w == nullptr || !w->frame)
             return;
-        std::optional<uint32_t> state = ManagerState(w->frame);
+        std::optional<uint32_t> state = xprops::ManagerState(XConnection(), (xcb_window_t)w->frame->internalWinId());
         auto waited = std::chrono::steady_clock::now() - started;
-        if (state == kIconicState || waited > kManagedWithin)
+        // A manager that has not taken the window in by the long limit is
+        // too busy, or there is none: the window would be left on the
+        // screen with nothing said, so the layer stands in.
+        if (state == xprops::kIconicState)
             StopPolling(w->frame);
-        else if (state == kNormalState && waited > kIconicWithin)
+        else if ((state == xprops::kNormalState && waited > kIconicWithin) || waited > kManagedWithin)
             StandIn(w);
     });
     poll->start();
@@ -231,7 +192,7 @@ void MinimizeTopLevel(WindowRecord* w)
         w->minimized = true;
         return;
     }
-    bool standIn = OnWayland() ? QSystemTrayIcon::isSystemTrayAvailable() : (OnX11() && OffersMinimize(frame) == false);
+    bool standIn = OnWayland() || (OnX11() && OffersMinimize(frame) == false);
     if (standIn) {
         StandIn(w);
         return;
@@ -241,6 +202,11 @@ void MinimizeTopLevel(WindowRecord* w)
     frame->showMinimized();
     if (OnX11())
         PollIconify(w);
+}
+
+bool AwaitsIconify(const WindowRecord* w)
+{
+    return w->frame && !w->frame->findChildren<QTimer*>(QLatin1String(kPollName), Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 bool StandsIn(const WindowRecord* w)

@@ -12,6 +12,8 @@ struct WindowRecord;
 // hidden.
 void MinimizeTopLevel(WindowRecord* w);
 bool StandsIn(const WindowRecord* w);
+// Whether the layer still waits to see the manager iconify the window.
+bool AwaitsIconify(const WindowRecord* w);
 void EndStandIn(WindowRecord* w);
 
 }  // namespace win16

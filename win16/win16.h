@@ -44,11 +44,13 @@
 //   desktop_impl.h   the desktop's part behind one interface: the core's
 //                    side in policy.cpp, the desktop's in desktop.cpp
 //   main.cpp         main(): options, the display, then WinMain
+//   displaychoice.cpp  X or Wayland, chosen before Qt starts
 //   userstore.cpp    the user's own copies of the files of a program folder
 //                    that is not the user's to write
 //   search.cpp       a program named without a folder, found along PATH
 //   shellwords.cpp   parameters split into arguments as a shell splits words
-//   showstate.cpp    a started program shown minimized on X11
+//   startminimized.cpp  a program started minimized, on X11
+//   xprops.cpp       what an X window manager says of a window (WM_STATE)
 //   environment.cpp  the environment as the scheduler received it
 //   gio.cpp          GIO, loaded on first use, for desktop launchers and
 //                    the notices' session bus

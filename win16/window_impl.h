@@ -72,6 +72,8 @@ struct WindowRecord {
     // caption and border would put it, so that the desktop's own frame, of
     // other sizes, covers the rectangle the program asked for.
     QPoint frameShift;
+    // Where the layer last put a top-level frame widget.
+    QPoint askedAt;
 
     // What DrawText last wrote on the window's surface, by the top of its
     // rectangle: what a screen reader reads of a window that draws its text.

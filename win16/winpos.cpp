@@ -32,6 +32,11 @@ constexpr int kMenu = 20;
 constexpr int kScrollArrow = 17;
 constexpr int kIcon = 32;
 
+// The widest border and the highest title bar that a desktop's frame is
+// taken to add where it puts its frame at the window's asked place.
+constexpr int kDeskBorderAtMost = 16;
+constexpr int kDeskTitleAtMost = 48;
+
 HWND focusHwnd = 0;
 HWND activeHwnd = 0;
 
@@ -65,13 +70,19 @@ void Activate(WindowRecord* w, bool newlyShown = false)
 {
     if (!w->frame)
         return;
+    activeHwnd = w->hwnd;
+    // On the platform an activated minimized window stays an icon.  Asking
+    // the desktop to activate it would have it restored (xfwm4 does), and
+    // the program never asked for that: a dialog that ends gives the
+    // activation back to its owner, the watching window among them.
+    if (w->minimized)
+        return;
     // A window being mapped goes on top of its siblings anyway.  Raising it
     // as well restacks it once more, and the window manager's answer to that
     // reaches Qt ahead of the first picture.
     if (!newlyShown)
         w->frame->raise();
     w->frame->activateWindow();
-    activeHwnd = w->hwnd;
 }
 
 }  // namespace
@@ -140,8 +151,31 @@ void FitDesktopFrame(HWND hwnd)
     if (shift == w->frameShift)
         return;
     // setGeometry, not move: the position is the client's, frame excluded.
-    f->setGeometry(QRect(inner.topLeft() + shift - w->frameShift, inner.size()));
+    w->askedAt = inner.topLeft() + shift - w->frameShift;
+    f->setGeometry(QRect(w->askedAt, inner.size()));
     w->frameShift = shift;
+}
+
+bool KeepAskedPlace(HWND hwnd)
+{
+    WindowRecord* w = Wnd(hwnd);
+    if (w == nullptr || !w->frame || !IsTopLevel(w) || w->minimized)
+        return false;
+    // A window without a caption (the time signal) stands exactly where
+    // the program put it, which is on the screen: i3 even centres one asked
+    // to stand at 0,0.  Of a captioned window only the manager's own frame
+    // put where the window should have stood is undone: the window then
+    // stands a border's width to the right and a title bar's height lower.
+    // A manager that moved it for a reason of its own, such as keeping it
+    // on the screen, keeps its place.
+    QPoint off = w->frame->geometry().topLeft() - w->askedAt;
+    if (off.isNull())
+        return false;
+    bool frameOnly = off.x() >= 0 && off.y() >= 0 && off.x() <= kDeskBorderAtMost && off.y() <= kDeskTitleAtMost;
+    if (HasCaption(w->style) && !frameOnly)
+        return false;
+    w->frame->setGeometry(QRect(w->askedAt, w->frame->size()));
+    return true;
 }
 
 void ForgetFocus(HWND hwnd)
@@ -382,11 +416,12 @@ void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
             // The window manager draws caption and border: the widget is the
             // menu bar and the client area.
             w->frame->setFixedSize(cw, ch + menu);
-            w->frame->setGeometry(x + nc.left + w->frameShift.x(), y + nc.top - menu + w->frameShift.y(), cw,
-                                  ch + menu);
+            w->askedAt = QPoint(x + nc.left + w->frameShift.x(), y + nc.top - menu + w->frameShift.y());
+            w->frame->setGeometry(QRect(w->askedAt, QSize(cw, ch + menu)));
             w->client->setGeometry(0, menu, cw, ch);
         } else {
             w->frame->setFixedSize(width, height);
+            w->askedAt = QPoint(x, y);
             w->frame->setGeometry(x, y, width, height);
             w->client->setGeometry(nc.left, nc.top, cw, ch);
         }

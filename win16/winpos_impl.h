@@ -19,6 +19,9 @@ NonClient NonClientOf(DWORD style, bool hasMenu);
 // Once the desktop has framed a top-level window: moves it so that the
 // desktop's frame stands where the program placed the window.
 void FitDesktopFrame(HWND hwnd);
+// Moves a top-level window back to where the layer put it, for a manager
+// that placed it elsewhere as it took it in; false when it stands there.
+bool KeepAskedPlace(HWND hwnd);
 
 // Focus bookkeeping for a window that goes away.
 void ForgetFocus(HWND hwnd);

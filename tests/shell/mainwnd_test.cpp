@@ -193,7 +193,10 @@ TEST_F(MainWindow, ADropThatTheProfileCannotHoldIsRefusedNamingTheCharacter)
         {"a path CP932 can write", {"/bin/true"}, ""},
         {"an accented letter", {"/tmp/caf\xC3\xA9.sh"}, "\xC3\xA9"},
         {"an emoji", {"/tmp/\xF0\x9F\x98\x80/run"}, "\xF0\x9F\x98\x80"},
-        {"the second of two files", {"/bin/true", "/tmp/caf\xC3\xA9.sh"}, "\xC3\xA9"},
+        {"the first of two files", {"/tmp/caf\xC3\xA9.sh", "/bin/true"}, "\xC3\xA9"},
+        // Only the first file makes the entry: a second that CP932 cannot
+        // write does not stop it.
+        {"the second of two files", {"/bin/true", "/tmp/caf\xC3\xA9.sh"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +231,7 @@ TEST_F(MainWindow, ADropThatTheProfileCannotHoldIsRefusedNamingTheCharacter)
         EXPECT_EQ(m.owner, hMainWnd);
         // The box names the character between Japanese quotes, and the path.
         EXPECT_NE(m.shownText.find("\xE3\x80\x8C" + c.refused + "\xE3\x80\x8D"), std::string::npos) << m.shownText;
-        EXPECT_NE(m.shownText.find(c.paths.back()), std::string::npos) << m.shownText;
+        EXPECT_NE(m.shownText.find(c.paths[0]), std::string::npos) << m.shownText;
         EXPECT_EQ(SavedSlot(0).title[0], '\0');
     }
 }

@@ -75,13 +75,19 @@ void DeliverDrop(HWND, QDropEvent* e)
     e->ignore();
 }
 
-void StartedMinimized(const win16::showstate::Started&)
+void StartedMinimized(const win16::startminimized::Started&)
 {
     asked.push_back("startedMinimized");
 }
 
-const win16::desktop::Policy kTestDesktop = {FindOther, ActivateOther, Minimize,    StandsIn,        EndStandIn,
-                                             FitFrame,  EnterDrag,     DeliverDrop, StartedMinimized};
+bool AwaitsIconify(const win16::WindowRecord*)
+{
+    asked.push_back("awaitsIconify");
+    return false;
+}
+
+const win16::desktop::Policy kTestDesktop = {FindOther, ActivateOther, Minimize,    StandsIn,         EndStandIn,
+                                             FitFrame,  EnterDrag,     DeliverDrop, StartedMinimized, AwaitsIconify};
 
 LRESULT Plain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -5,10 +5,14 @@
 // dialog runs, and message boxes as the tests see them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
 #include "win16/dialog_impl.h"
+#include "win16/window_impl.h"
 #include "win16/testing/win16test.h"
 
 namespace {
@@ -142,6 +146,30 @@ TEST_F(Dialogs, WithoutTabStopsTheDialogHoldsTheFocusAndTakesEnterAndEsc)
         EXPECT_EQ(DialogBoxIndirectParam(0, &noTabStops, owner, ProbeProc, 0), c.result) << c.name;
         EXPECT_EQ(focus, hDlg) << c.name;
     }
+    win16test::DestroyTestWindow(owner);
+}
+
+// The owner gets the activation back when its dialog ends; a minimized owner
+// takes it as an icon, as on the platform, and no desktop is asked to
+// activate its window, which some would restore.
+TEST_F(Dialogs, EndingOverAMinimizedOwnerLeavesItMinimized)
+{
+    HWND owner = win16test::CreateTestWindow("ICONOWNER", OwnerProc, 200, 100);
+    ShowWindow(owner, SW_SHOWNORMAL);
+    ShowWindow(owner, SW_MINIMIZE);
+    QWidget* frame = win16::Wnd(owner)->frame;
+    ASSERT_TRUE(frame->isMinimized());
+    win16test::SetModalHandler([](const win16test::Modal& m) {
+        QApplication::setActiveWindow(win16::Wnd(m.hwnd)->frame);
+        EndDialog(m.hwnd, IDOK);
+        return 0;
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(0, &noTabStops, owner, ProbeProc, 0), IDOK);
+    QApplication::processEvents();
+    EXPECT_TRUE(IsIconic(owner));
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_NE(QApplication::activeWindow(), frame) << "the desktop was asked to activate the minimized window";
     win16test::DestroyTestWindow(owner);
 }
 

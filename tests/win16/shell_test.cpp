@@ -405,6 +405,16 @@ TEST_F(ShellDropTest, CopyIsCutAtWholeCharacters)
     }
 }
 
+// The first file is the drop's; a further one that CP932 cannot write is
+// left out, the others keep their order.
+TEST_F(ShellDropTest, FurtherFilesThatCannotBeWrittenAreLeftOut)
+{
+    HDROP drop = Make({"/docs/a.txt", "/docs/caf\xC3\xA9.txt", "/docs/b.txt"});
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 2);
+    EXPECT_EQ(Query(drop, 0, 64), "/docs/a.txt");
+    EXPECT_EQ(Query(drop, 1, 64), "/docs/b.txt");
+}
+
 TEST_F(ShellDropTest, FinishedAndBadHandlesAreIgnored)
 {
     EXPECT_EQ(win16::shell::CreateDrop({}, {0, 0}), 0);

@@ -367,10 +367,7 @@ protected:
         QColor back = s->painted ? s->colors.background : palette().color(QPalette::Window);
         int top = cell.height / 2;
         QRect frame(0, top, width(), std::max(height() - top, 1));
-        p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), ink);
-        p.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), ink);
-        p.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), ink);
-        p.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), ink);
+        FillFrame(p, frame, ink);
         // The text's cells cut the top line.
         p.setPen(ink);
         p.setBackground(back);
@@ -550,8 +547,9 @@ bool ButtonTextPlace(HWND control, TextPlace* place)
     } else if (auto* push = dynamic_cast<PushButton*>(w->frame.data())) {
         place->rect = push->CaptionRect();
         place->flags = kCaptionFlags;
-        // The glyphs keep a blank pixel at least between them and the frame.
-        place->bounds = push->rect().adjusted(2, 2, -2, -2);
+        // The glyphs keep a blank pixel at least between them and the frame
+        // above and below, and two beside it, so that none seems to touch it.
+        place->bounds = push->rect().adjusted(4, 2, -4, -2);
         place->glyphsOnly = true;
     } else if (auto* box = dynamic_cast<QAbstractButton*>(w->frame.data())) {
         // Qt draws these labels, left-aligned in the middle of the room its

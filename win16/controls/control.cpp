@@ -95,6 +95,26 @@ void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink)
     painter.restore();
 }
 
+void FillFrame(QPainter& painter, const QRect& rect, const QColor& ink)
+{
+    // A line one unit wide at a scale of 1.5 covers one and a half pixels
+    // and comes out one or two pixels wide depending on where it falls.  So
+    // the frame's edges are put on the device's pixels, and each line is
+    // the scale, rounded, wide.
+    QTransform toDevice = painter.deviceTransform();
+    QRectF outer = toDevice.mapRect(QRectF(rect));
+    int left = qRound(outer.left()), top = qRound(outer.top());
+    int right = std::max(qRound(outer.right()), left + 1), bottom = std::max(qRound(outer.bottom()), top + 1);
+    int across = std::max(1, qRound(toDevice.m11())), down = std::max(1, qRound(toDevice.m22()));
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    painter.fillRect(QRect(left, top, right - left, std::min(down, bottom - top)), ink);
+    painter.fillRect(QRect(left, std::max(bottom - down, top), right - left, std::min(down, bottom - top)), ink);
+    painter.fillRect(QRect(left, top, std::min(across, right - left), bottom - top), ink);
+    painter.fillRect(QRect(std::max(right - across, left), top, std::min(across, right - left), bottom - top), ink);
+    painter.restore();
+}
+
 void Notify(HWND control, WORD code)
 {
     WindowRecord* w = Wnd(control);

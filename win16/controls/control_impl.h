@@ -65,6 +65,9 @@ bool ButtonTextPlace(HWND control, TextPlace* place);
 // The dotted rectangle the original platform draws round the text of the
 // control that holds the focus; around is the text's own rectangle.
 void PaintFocusRect(QPainter& painter, const QRect& around, const QColor& ink);
+// A frame of one-unit lines around rect, in whole pixels of the device: at
+// a scale such as 1.5 each line comes out equally wide all round.
+void FillFrame(QPainter& painter, const QRect& rect, const QColor& ink);
 
 // Whether a key is a letter or digit typed without Alt or Control: on a
 // button, which takes no characters, the mnemonic of that letter.

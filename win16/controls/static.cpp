@@ -114,12 +114,7 @@ protected:
             QColor c = kind == SS_BLACKFRAME  ? QColor(Qt::black)
                        : kind == SS_GRAYFRAME ? QColor(0x80, 0x80, 0x80)
                                               : QColor(Qt::white);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawRect(0, 0, r.width(), 1);
-            p.drawRect(0, r.height() - 1, r.width(), 1);
-            p.drawRect(0, 0, 1, r.height());
-            p.drawRect(r.width() - 1, 0, 1, r.height());
+            FillFrame(p, r, c);
             return;
         }
         case SS_ICON:

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace win16::showstate {
+namespace win16::startminimized {
 
 // What one start made.
 struct Started {
@@ -32,4 +32,4 @@ struct Started {
 // Watches for the first window of what was started and has it iconified.
 void IconifyFirstWindow(const Started& started);
 
-}  // namespace win16::showstate
+}  // namespace win16::startminimized

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 
-#include "win16/showstate_impl.h"
+#include "win16/startminimized_impl.h"
+#include "win16/resolve_impl.h"
+#include "win16/xprops_impl.h"
 
+#include <dlfcn.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -18,9 +21,56 @@
 #include <set>
 #include <sstream>
 
-namespace win16::showstate {
+namespace win16::startminimized {
 
 namespace {
+
+// The X-Resource extension's client calls, loaded at the first start of a
+// program minimized: most runs never start one, and the executable does
+// not need the library to start.
+struct ResCalls {
+    xcb_extension_t* id = nullptr;
+    decltype(&xcb_res_query_version) queryVersion = nullptr;
+    decltype(&xcb_res_query_version_reply) queryVersionReply = nullptr;
+    decltype(&xcb_res_query_client_ids) queryClientIds = nullptr;
+    decltype(&xcb_res_query_client_ids_reply) queryClientIdsReply = nullptr;
+    decltype(&xcb_res_query_client_ids_ids_iterator) idsIterator = nullptr;
+    decltype(&xcb_res_client_id_value_next) valueNext = nullptr;
+    decltype(&xcb_res_client_id_value_value_length) valueLength = nullptr;
+    decltype(&xcb_res_client_id_value_value) value = nullptr;
+};
+
+template <typename Call> bool Resolve(void* library, const char* name, Call& call)
+{
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// Nothing where the library is not installed: the window's _NET_WM_PID
+// still tells its process.
+const ResCalls* Res()
+{
+    static const ResCalls* calls = []() -> const ResCalls* {
+        void* library = dlopen("libxcb-res.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static ResCalls c;
+        bool all = Resolve(library, "xcb_res_id", c.id) && Resolve(library, "xcb_res_query_version", c.queryVersion) &&
+                   Resolve(library, "xcb_res_query_version_reply", c.queryVersionReply) &&
+                   Resolve(library, "xcb_res_query_client_ids", c.queryClientIds) &&
+                   Resolve(library, "xcb_res_query_client_ids_reply", c.queryClientIdsReply) &&
+                   Resolve(library, "xcb_res_query_client_ids_ids_iterator", c.idsIterator) &&
+                   Resolve(library, "xcb_res_client_id_value_next", c.valueNext) &&
+                   Resolve(library, "xcb_res_client_id_value_value_length", c.valueLength) &&
+                   Resolve(library, "xcb_res_client_id_value_value", c.value);
+        if (!all) {
+            dlclose(library);
+            return nullptr;
+        }
+        return &c;
+    }();
+    return calls;
+}
 
 // How long a started program has to show its first window.  Generous: a
 // large program starting on a busy machine takes seconds.
@@ -30,10 +80,6 @@ constexpr int WatchMilliseconds = 10000;
 // manager may pass over a request that comes while it is still setting the
 // window up (xfwm4 does).
 constexpr int RetryMilliseconds = 250;
-
-// The ICCCM's window states.
-constexpr uint32_t NormalState = 1;
-constexpr uint32_t IconicState = 3;
 
 // A process's parent and session, from /proc; false when it is gone.
 bool ParentAndSession(int pid, int& parent, int& session)
@@ -118,19 +164,15 @@ private:
         }
         connection_ = c;
         root_ = screens.data->root;
-        const char* names[] =
-            {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_STARTUP_ID",     "WM_CLIENT_LEADER",          "WM_STATE",
-             "WM_CHANGE_STATE",  "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_SPLASH"};
-        xcb_atom_t* atoms[] = {&clientList_,  &wmPid_,      &startupIdAtom_, &clientLeader_, &wmState_,
-                               &changeState_, &utf8String_, &windowType_,    &splashType_};
-        xcb_intern_atom_cookie_t cookies[std::size(names)];
-        for (size_t i = 0; i < std::size(names); ++i)
-            cookies[i] = xcb_intern_atom(c, 0, (uint16_t)strlen(names[i]), names[i]);
-        for (size_t i = 0; i < std::size(names); ++i) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
-            *atoms[i] = reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-            free(reply);
-        }
+        clientList_ = xprops::Atom(c, "_NET_CLIENT_LIST");
+        wmPid_ = xprops::Atom(c, "_NET_WM_PID");
+        startupIdAtom_ = xprops::Atom(c, "_NET_STARTUP_ID");
+        clientLeader_ = xprops::Atom(c, "WM_CLIENT_LEADER");
+        wmState_ = xprops::Atom(c, "WM_STATE");
+        changeState_ = xprops::Atom(c, "WM_CHANGE_STATE");
+        utf8String_ = xprops::Atom(c, "UTF8_STRING");
+        windowType_ = xprops::Atom(c, "_NET_WM_WINDOW_TYPE");
+        splashType_ = xprops::Atom(c, "_NET_WM_WINDOW_TYPE_SPLASH");
         serverTellsProcesses_ = ServerTellsProcesses();
         uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
@@ -148,11 +190,14 @@ private:
     // client, whether or not the program set _NET_WM_PID.
     bool ServerTellsProcesses()
     {
-        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_res_id);
+        const ResCalls* res = Res();
+        if (res == nullptr)
+            return false;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, res->id);
         if (extension == nullptr || !extension->present)
             return false;
         xcb_res_query_version_reply_t* version =
-            xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr);
+            res->queryVersionReply(connection_, res->queryVersion(connection_, 1, 2), nullptr);
         bool enough = version != nullptr &&
                       (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
         free(version);
@@ -296,17 +341,17 @@ private:
     {
         if (!serverTellsProcesses_)
             return 0;
+        const ResCalls* res = Res();
         xcb_res_client_id_spec_t wanted = {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         xcb_res_query_client_ids_reply_t* reply =
-            xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &wanted), nullptr);
+            res->queryClientIdsReply(connection_, res->queryClientIds(connection_, 1, &wanted), nullptr);
         int pid = 0;
         if (reply != nullptr) {
             // Only the client's process was asked for, so every value the
             // server gives is a process id.
-            for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem > 0;
-                 xcb_res_client_id_value_next(&ids)) {
-                if (xcb_res_client_id_value_value_length(ids.data) > 0)
-                    pid = (int)*xcb_res_client_id_value_value(ids.data);
+            for (auto ids = res->idsIterator(reply); ids.rem > 0; res->valueNext(&ids)) {
+                if (res->valueLength(ids.data) > 0)
+                    pid = (int)*res->value(ids.data);
             }
             free(reply);
         }
@@ -367,12 +412,12 @@ private:
         auto watch = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.window == window; });
         if (watch == watches_.end())
             return;
-        std::vector<uint32_t> state = Numbers(Ask(window, wmState_, wmState_, 2));
-        if (!state.empty() && state[0] == IconicState) {
+        std::optional<uint32_t> state = xprops::ManagerState(connection_, window);
+        if (state == xprops::kIconicState) {
             watches_.erase(watch);
             return;
         }
-        if (state.empty() || state[0] != NormalState || (watch->asked && !watch->again.hasExpired()))
+        if (state != xprops::kNormalState || (watch->asked && !watch->again.hasExpired()))
             return;
         Iconify(window);
         watch->asked = true;
@@ -386,7 +431,7 @@ private:
         message.format = 32;
         message.window = window;
         message.type = changeState_;
-        message.data.data32[0] = IconicState;
+        message.data.data32[0] = xprops::kIconicState;
         xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);
@@ -412,4 +457,4 @@ void IconifyFirstWindow(const Started& started)
     watcher->Add(started);
 }
 
-}  // namespace win16::showstate
+}  // namespace win16::startminimized
