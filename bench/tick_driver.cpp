@@ -31,7 +31,7 @@
 #include "bench/driver.h"
 
 #include "shell/mainwnd.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     WriteEntries();
     if (mode == "timer") {
         win16test::SetNow(time(nullptr));
-        win16::hooks::SetRealTimers(true);
+        win16::seams::SetRealTimers(true);
         RegisterCountingClass();
     }
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message_impl.h"
 
 namespace {
@@ -50,7 +50,7 @@ void ClockTimerReady()
 ULONGLONG GetTickCount64()
 {
     uint64_t awake, sinceBoot;
-    if (win16::hooks::RunningClocksOverride(&awake, &sinceBoot))
+    if (win16::seams::RunningClocksOverride(&awake, &sinceBoot))
         return sinceBoot;
     return Milliseconds(CLOCK_BOOTTIME);
 }
@@ -58,7 +58,7 @@ ULONGLONG GetTickCount64()
 BOOL QueryUnbiasedInterruptTime(ULONGLONG* time)
 {
     uint64_t awake, sinceBoot;
-    if (!win16::hooks::RunningClocksOverride(&awake, &sinceBoot))
+    if (!win16::seams::RunningClocksOverride(&awake, &sinceBoot))
         awake = Milliseconds(CLOCK_MONOTONIC);
     *time = awake * 10000;
     return TRUE;

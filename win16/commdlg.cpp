@@ -28,7 +28,7 @@
 #include "win16/codec.h"
 #include "win16/dialog.h"
 #include "win16/gdi_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message_impl.h"
 #include "win16/msgbox_impl.h"
 #include "win16/window.h"

@@ -18,7 +18,7 @@
 #include "win16/dialog_impl.h"
 #include "win16/gdi.h"
 #include "win16/gdi_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message.h"
 #include "win16/message_impl.h"
 #include "win16/window.h"

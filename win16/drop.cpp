@@ -42,7 +42,7 @@ HWND handedTarget = 0;                 // the window they wait for; 0 for the fi
 const int kHandedFilesRetryMs = 200;   // how often files held for a disabled window look again
 
 // Marks a character that CP932 cannot write; it is no CP932 character itself.
-const char unwritable = '\xFF';
+const char kUnwritable = '\xFF';
 
 // Converts character by character, so that a marker stands exactly where a
 // character could not be written and a '?' of the name stays a '?'.
@@ -58,7 +58,7 @@ std::string DropPath(const std::string& utf8)
         if (win16::Utf8ToCp932(std::string_view(utf8).substr(i, len), piece))
             out += piece;
         else
-            out += unwritable;
+            out += kUnwritable;
         i += len;
     }
     return out;

@@ -172,11 +172,11 @@ int OpenCheckedLock(const std::string& path, std::string* why)
 // byte of a file name can break the request's line.
 std::string HexWord(const std::string& bytes)
 {
-    static const char digits[] = "0123456789abcdef";
+    static const char kHexDigits[] = "0123456789abcdef";
     std::string word;
     for (unsigned char b : bytes) {
-        word += digits[b >> 4];
-        word += digits[b & 15];
+        word += kHexDigits[b >> 4];
+        word += kHexDigits[b & 15];
     }
     return word;
 }

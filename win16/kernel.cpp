@@ -21,7 +21,7 @@
 #include "win16/flush_impl.h"
 #include "win16/files_impl.h"
 #include "win16/handles_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/userstore_impl.h"
 #include "win16/kernel_impl.h"
 #include "win16/search_impl.h"
@@ -238,7 +238,7 @@ win16::HandleTable<Block>& Blocks()
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
 {
-    if (win16::hooks::FailAllocation())
+    if (win16::seams::FailAllocation())
         return 0;
     void* memory = (flags & GMEM_ZEROINIT) ? calloc(1, bytes ? bytes : 1) : malloc(bytes ? bytes : 1);
     if (memory == nullptr)

@@ -33,7 +33,7 @@ HINSTANCE CheckLauncher(const std::string& path)
     GError* error = nullptr;
     HINSTANCE result = 0;
     if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, &error)) {
-        result = Refuse(g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES) ? accessDenied : badFormat,
+        result = Refuse(g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES) ? kAccessDenied : kBadFormat,
                         std::string("the launcher cannot be read: ") + error->message);
         g_error_free(error);
     } else {
@@ -41,7 +41,7 @@ HINSTANCE CheckLauncher(const std::string& path)
         gchar* type = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
         if (group == nullptr || g_strcmp0(group, G_KEY_FILE_DESKTOP_GROUP) != 0 ||
             g_strcmp0(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-            result = Refuse(badFormat, "the launcher is no desktop entry of an application");
+            result = Refuse(kBadFormat, "the launcher is no desktop entry of an application");
         g_free(group);
         g_free(type);
     }
@@ -83,19 +83,19 @@ HINSTANCE CodeOfLaunchError(const GError* error)
     // Outside the spawn errors GIO fails only for want of a program: no Exec
     // line, or no terminal for a launcher that asks for one.
     if (error->domain != G_SPAWN_ERROR)
-        return fileNotFound;
+        return kFileNotFound;
     switch (error->code) {
     case G_SPAWN_ERROR_FORK:
     case G_SPAWN_ERROR_NOMEM:
     case G_SPAWN_ERROR_TOO_BIG:
     case G_SPAWN_ERROR_MFILE:
-    case G_SPAWN_ERROR_NFILE: return outOfMemory;
-    case G_SPAWN_ERROR_CHDIR: return pathNotFound;
+    case G_SPAWN_ERROR_NFILE: return kOutOfMemory;
+    case G_SPAWN_ERROR_CHDIR: return kPathNotFound;
     case G_SPAWN_ERROR_ACCES:
     case G_SPAWN_ERROR_PERM:
-    case G_SPAWN_ERROR_TXTBUSY: return accessDenied;
-    case G_SPAWN_ERROR_NOEXEC: return badFormat;
-    default: return fileNotFound;
+    case G_SPAWN_ERROR_TXTBUSY: return kAccessDenied;
+    case G_SPAWN_ERROR_NOEXEC: return kBadFormat;
+    default: return kFileNotFound;
     }
 }
 
@@ -153,10 +153,10 @@ void KeepProcess(GDesktopAppInfo*, GPid pid, gpointer data)
 
 bool IsLauncher(const std::string& path, const struct stat& st)
 {
-    static const std::string suffix = ".desktop";
-    return S_ISREG(st.st_mode) && path.size() > suffix.size() &&
-           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-           path[path.size() - suffix.size() - 1] != '/';
+    static const std::string kDesktopSuffix = ".desktop";
+    return S_ISREG(st.st_mode) && path.size() > kDesktopSuffix.size() &&
+           path.compare(path.size() - kDesktopSuffix.size(), kDesktopSuffix.size(), kDesktopSuffix) == 0 &&
+           path[path.size() - kDesktopSuffix.size() - 1] != '/';
 }
 
 // The start directory is the launcher's Path key when it has one, else the
@@ -173,10 +173,10 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     win16::SplitShellWords(params, words);
     const win16::gio::Calls* gio = win16::gio::Load();
     if (gio == nullptr)
-        return Refuse(noAssociation, "the GIO library, which starts launchers, cannot be loaded");
+        return Refuse(kNoAssociation, "the GIO library, which starts launchers, cannot be loaded");
     GDesktopAppInfo* info = gio->newFromFilename(launcher.c_str());
     if (info == nullptr)
-        return Refuse(fileNotFound, "the launcher's program (its Exec or TryExec) is not there");
+        return Refuse(kFileNotFound, "the launcher's program (its Exec or TryExec) is not there");
 
     gchar* pathKey = gio->getString(info, G_KEY_FILE_DESKTOP_KEY_PATH);
     bool gioEnters = pathKey != nullptr && *pathKey != '\0';
@@ -186,7 +186,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     std::vector<std::string> uris;
     if (!LauncherUris(words, runDirectory, uris)) {
         gio->objectUnref(info);
-        return Refuse(fileNotFound, "a parameter names no file that can be handed over");
+        return Refuse(kFileNotFound, "a parameter names no file that can be handed over");
     }
     GList* list = nullptr;
     for (const std::string& uri : uris)
@@ -196,7 +196,7 @@ HINSTANCE StartLauncher(const std::string& launcher, const std::string& params, 
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         g_list_free(list);
         gio->objectUnref(info);
-        return Refuse(outOfMemory, std::string("no pipe could be made: ") + strerror(errno));
+        return Refuse(kOutOfMemory, std::string("no pipe could be made: ") + strerror(errno));
     }
     LauncherSetup setup = {gioEnters || directory.empty() ? nullptr : directory.c_str(),
                            pipeFds[1],

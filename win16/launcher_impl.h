@@ -18,13 +18,13 @@
 namespace win16::shell {
 
 // Results, as the original platform numbers them.
-const HINSTANCE started = 33;
-const HINSTANCE fileNotFound = 2;
-const HINSTANCE pathNotFound = 3;
-const HINSTANCE accessDenied = 5;
-const HINSTANCE outOfMemory = 8;
-const HINSTANCE badFormat = 11;
-const HINSTANCE noAssociation = 31;
+const HINSTANCE kStarted = 33;
+const HINSTANCE kFileNotFound = 2;
+const HINSTANCE kPathNotFound = 3;
+const HINSTANCE kAccessDenied = 5;
+const HINSTANCE kOutOfMemory = 8;
+const HINSTANCE kBadFormat = 11;
+const HINSTANCE kNoAssociation = 31;
 
 // What the start process tells us through the pipe: the program's process
 // id once it has been made, and when a step fails, that step and its errno.

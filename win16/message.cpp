@@ -151,7 +151,7 @@ bool NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
             return true;
         if (!wait)
             return false;
-        if (hooks::RunIdleHook())
+        if (seams::RunIdleHook())
             continue;
         WaitForEvents();
     }
@@ -177,12 +177,12 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& finished, win16test:
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (NextMessage(&msg, 0, 0, 0, false, false))
             continue;
-        if (modal != nullptr && hooks::ModalHooked()) {
+        if (modal != nullptr && seams::ModalHooked()) {
             modal->idleCalls = idle++;
-            hooks::AnswerModal(*modal);
+            seams::AnswerModal(*modal);
             continue;
         }
-        if (hooks::RunIdleHook())
+        if (seams::RunIdleHook())
             continue;
         WaitForEvents();
     }
@@ -291,7 +291,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC)
     t.period = elapse < kMinimumTimerPeriod ? kMinimumTimerPeriod : elapse;
     t.due = false;
     t.qt.reset();
-    if (hooks::RealTimers()) {
+    if (seams::RealTimers()) {
         t.qt = std::make_unique<QTimer>();
         t.qt->setTimerType(Qt::CoarseTimer);
         QObject::connect(t.qt.get(), &QTimer::timeout, [key] { MarkDue(key); });

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/types.h"
 
 namespace win16 {

@@ -24,9 +24,10 @@ const std::string& ModulePath()
         if (n <= 0)
             return std::string();
         std::string p(native, (size_t)n);
-        static const std::string deleted = " (deleted)";
-        if (p.size() > deleted.size() && p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0)
-            p.erase(p.size() - deleted.size());
+        static const std::string kDeletedSuffix = " (deleted)";
+        if (p.size() > kDeletedSuffix.size() &&
+            p.compare(p.size() - kDeletedSuffix.size(), kDeletedSuffix.size(), kDeletedSuffix) == 0)
+            p.erase(p.size() - kDeletedSuffix.size());
         return p;
     }();
     return path;

@@ -31,7 +31,7 @@
 #include "win16/controls/control_impl.h"
 #include "win16/dialog.h"
 #include "win16/gdi_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message_impl.h"
 #include "win16/window.h"
 #include "win16/window_impl.h"
@@ -212,8 +212,8 @@ int RunMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style, const QSt
     modal.caption = caption ? caption : "";
     modal.style = style;
     modal.owner = owner;
-    if (hooks::ModalHooked())
-        return hooks::AnswerModal(modal);
+    if (seams::ModalHooked())
+        return seams::AnswerModal(modal);
 
     // A box over a minimized owner stands on its own: some desktops (xfwm4)
     // restore a minimized window when a window it owns appears, and the
@@ -367,6 +367,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 
 void MessageBeep(UINT)
 {
-    hooks::CountBeep();
+    seams::CountBeep();
     QApplication::beep();
 }

@@ -29,7 +29,7 @@
 #include <utility>
 
 #include "win16/codec.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/icon_impl.h"
 #include "win16/window_impl.h"
 
@@ -312,9 +312,9 @@ using namespace win16;
 
 void ShowNotice(HWND hwnd, LPCSTR summary, LPCSTR body)
 {
-    if (hooks::NoticeRecording())
-        hooks::NoticeLog().push_back({hwnd, summary ? summary : "", body ? body : ""});
-    if (!hooks::NoticesShown())
+    if (seams::NoticeRecording())
+        seams::NoticeLog().push_back({hwnd, summary ? summary : "", body ? body : ""});
+    if (!seams::NoticesShown())
         return;
     waiting = NoticeOf(hwnd, summary, body);
     haveWaiting = true;

@@ -19,7 +19,7 @@
 
 #include "win16/codec.h"
 #include "win16/files_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/app_impl.h"
 #include "win16/kernel.h"
 #include "win16/kernel_impl.h"
@@ -30,10 +30,10 @@ namespace {
 // rule named itself; none, and no leftover cleared, until it has.
 bool (*holdsRule)(const std::string& file) = nullptr;
 
-const char ReplacementInfix[] = ".new-";
-const char OldReplacementSuffix[] = ".new";
-constexpr size_t SuffixLetters = 6;
-const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const char kReplacementInfix[] = ".new-";
+const char kOldReplacementSuffix[] = ".new";
+constexpr size_t kSuffixLetters = 6;
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 BOOL Fail(DWORD error)
 {
@@ -49,7 +49,7 @@ HFILE NoFile(DWORD error)
 
 std::string RandomLetters()
 {
-    unsigned char bytes[SuffixLetters];
+    unsigned char bytes[kSuffixLetters];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != (ssize_t)sizeof bytes) {
         // Without the system's randomness the name is still unique enough;
         // O_EXCL keeps a name that someone prepared from being used.
@@ -62,18 +62,18 @@ std::string RandomLetters()
     }
     std::string letters;
     for (unsigned char b : bytes)
-        letters += Letters[b % (sizeof Letters - 1)];
+        letters += kLetters[b % (sizeof kLetters - 1)];
     return letters;
 }
 
 bool IsReplacementName(const std::string& name, const std::string& base)
 {
-    if (name == base + OldReplacementSuffix)
+    if (name == base + kOldReplacementSuffix)
         return true;
-    std::string prefix = base + ReplacementInfix;
-    if (name.size() != prefix.size() + SuffixLetters || name.compare(0, prefix.size(), prefix) != 0)
+    std::string prefix = base + kReplacementInfix;
+    if (name.size() != prefix.size() + kSuffixLetters || name.compare(0, prefix.size(), prefix) != 0)
         return false;
-    return name.find_first_not_of(Letters, prefix.size()) == std::string::npos;
+    return name.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
 }
 
 // The new file takes over the old one's mode, and its owner and group as far
@@ -111,7 +111,7 @@ HFILE CreateReplacementFile(LPCSTR target, LPSTR replacement, int size)
     bool replacing = lstat(final.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = final + ReplacementInfix + RandomLetters();
+        std::string name = final + kReplacementInfix + RandomLetters();
         int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -157,7 +157,7 @@ BOOL MoveReplacementFile(LPCSTR replacement, LPCSTR target, DWORD flags)
     if (rename(from.c_str(), final.c_str()) != 0)
         return Fail(win16::FileErrorCode(errno));
     win16::SetLastFileErrorCode(0);
-    if ((flags & MOVEFILE_WRITE_THROUGH) && (win16::hooks::FailFolderFlush() || !win16::FlushFolderOf(final)))
+    if ((flags & MOVEFILE_WRITE_THROUGH) && (win16::seams::FailFolderFlush() || !win16::FlushFolderOf(final)))
         win16::SetLastFileErrorCode(ERROR_WRITE_FAULT);
     return TRUE;
 }
@@ -195,7 +195,7 @@ static void RemoveLeftoversBeside(const std::string& file, bool oldName, const u
     std::vector<std::string> leftovers;
     while (const dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        bool named = IsReplacementName(name, base) && (oldName || name != base + OldReplacementSuffix);
+        bool named = IsReplacementName(name, base) && (oldName || name != base + kOldReplacementSuffix);
         if (named && HoldsSavedBytes(dirFd, name, head, headBytes, fileBytes))
             leftovers.push_back(name);
     }

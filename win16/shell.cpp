@@ -41,7 +41,7 @@
 #include "win16/codec.h"
 #include "win16/desktop_impl.h"
 #include "win16/environment_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/launcher_impl.h"
 #include "win16/search_impl.h"
 #include "win16/shellwords_impl.h"
@@ -65,7 +65,7 @@ void Record(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR
     request.params = parameters ? parameters : "";
     request.directory = directory ? directory : "";
     request.showCommand = showCommand;
-    win16::hooks::ShellLog().push_back(request);
+    win16::seams::ShellLog().push_back(request);
 }
 
 bool IsDefaultVerb(LPCSTR operation)
@@ -180,14 +180,14 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
     void* stack =
         mmap(nullptr, kStartStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
-        return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(errno));
+        return Refuse(kOutOfMemory, std::string("no process could be made: ") + strerror(errno));
     // We go on once the start process has ended: CLONE_VFORK.
     pid_t child =
         clone(RunStartProcess, static_cast<char*>(stack) + kStartStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
     int error = errno;
     munmap(stack, kStartStackBytes);
     if (child < 0)
-        return Refuse(outOfMemory, std::string("no process could be made: ") + strerror(error));
+        return Refuse(kOutOfMemory, std::string("no process could be made: ") + strerror(error));
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     // The start process led the session that the program and what it
@@ -196,7 +196,7 @@ HINSTANCE Start(const std::string& program, const std::vector<std::string>& args
     if (job.report.step != Step::Made)
         return FromReport(job.report);
     made.processes.push_back(job.report.value);
-    return started;
+    return kStarted;
 }
 
 bool IsMinimized(int showCommand)
@@ -213,27 +213,30 @@ std::string NewStartupId()
 HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
     if (!IsDefaultVerb(operation))
-        return Refuse(noAssociation, Quoted(win16::Cp932ToUtf8(operation)) + " is no verb known here");
+        return Refuse(kNoAssociation, Quoted(win16::Cp932ToUtf8(operation)) + " is no verb known here");
     std::string path, params, dir;
     if (file == nullptr || *file == '\0')
-        return Refuse(fileNotFound, "no program is named");
+        return Refuse(kFileNotFound, "no program is named");
     if (!win16::Cp932ToSystem(file, path))
-        return Refuse(fileNotFound, "its name holds bytes that are no Japanese (CP932) text");
+        return Refuse(kFileNotFound, "its name holds bytes that are no Japanese (CP932) text");
     if (!win16::Cp932ToSystem(parameters, params))
-        return Refuse(fileNotFound, "the parameters hold bytes that are no Japanese (CP932) text");
+        return Refuse(kFileNotFound, "the parameters hold bytes that are no Japanese (CP932) text");
     if (!win16::Cp932ToSystem(directory, dir))
-        return Refuse(fileNotFound, "the start directory holds bytes that are no Japanese (CP932) text");
+        return Refuse(kFileNotFound, "the start directory holds bytes that are no Japanese (CP932) text");
 
     struct stat st;
     if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        return Refuse(pathNotFound, "the start directory " + Quoted(dir) + " does not exist or is no folder");
+        return Refuse(kPathNotFound, "the start directory " + Quoted(dir) + " does not exist or is no folder");
     std::string found = win16::FindCommand(path);
     if (found.empty())
-        return Refuse(fileNotFound, "no program of that name along PATH, nor beside the scheduler");
+        return Refuse(kFileNotFound, "no program of that name along PATH, nor beside the scheduler");
     std::string absolute = Absolute(found);
     if (stat(absolute.c_str(), &st) != 0) {
         int error = errno;
-        return Refuse(error == EACCES ? accessDenied : error == ENOTDIR ? pathNotFound : fileNotFound, strerror(error));
+        return Refuse(error == EACCES    ? kAccessDenied
+                      : error == ENOTDIR ? kPathNotFound
+                                         : kFileNotFound,
+                      strerror(error));
     }
 
     win16::startminimized::Started made;
@@ -249,7 +252,7 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
     } else {
         std::string opener;
         if (!FindOpener(opener))
-            return Refuse(noAssociation, "it is no program, and there is no xdg-open to open it with");
+            return Refuse(kNoAssociation, "it is no program, and there is no xdg-open to open it with");
         result = Start(opener, {"xdg-open", absolute}, dir, made);
     }
     if (result > 32 && IsMinimized(showCommand))
@@ -261,10 +264,10 @@ HINSTANCE Execute(LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR direc
 
 HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int showCommand)
 {
-    if (win16::hooks::ShellRecording())
+    if (win16::seams::ShellRecording())
         Record(owner, operation, file, parameters, directory, showCommand);
-    if (!win16::hooks::ShellLaunches())
-        return started;
+    if (!win16::seams::ShellLaunches())
+        return kStarted;
     Refuse(0, "");
     HINSTANCE result = Execute(operation, file, parameters, directory, showCommand);
     if (result <= 32)

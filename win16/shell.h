@@ -77,7 +77,7 @@
 //       document with, or no GIO library to start a launcher with
 // On any error nothing is started (save that a launcher whose Exec line takes
 // one file at a time, %f, %u or no field code at all, starts one process per
-// file, and those before a failed one have started).  While the test hooks
+// file, and those before a failed one have started).  While the test seams
 // keep the shell from starting anything, every call returns 33 at once.
 //
 // Dropped files: the windows service makes an HDROP when files are dropped on

@@ -67,17 +67,17 @@ HINSTANCE FromReport(const Report& report)
     failure = ReportReason(report);
     int e = report.value;
     if (e == ENOMEM || e == EAGAIN || e == EMFILE || e == ENFILE || e == E2BIG)
-        return outOfMemory;
+        return kOutOfMemory;
     if (e == EACCES || e == EPERM || e == ETXTBSY)
-        return accessDenied;
+        return kAccessDenied;
     switch (report.step) {
     case Step::Made:
-    case Step::Fork: return outOfMemory;
-    case Step::Directory: return pathNotFound;
-    case Step::Input: return accessDenied;
-    case Step::Exec: return e == ENOEXEC ? badFormat : fileNotFound;
+    case Step::Fork: return kOutOfMemory;
+    case Step::Directory: return kPathNotFound;
+    case Step::Input: return kAccessDenied;
+    case Step::Exec: return e == ENOEXEC ? kBadFormat : kFileNotFound;
     }
-    return fileNotFound;
+    return kFileNotFound;
 }
 
 // ---- the start process: after fork, only async-signal-safe calls ----
@@ -132,7 +132,7 @@ int DescriptorLimit()
 
 HINSTANCE ReadReports(int fd, win16::startminimized::Started& made)
 {
-    HINSTANCE result = started;
+    HINSTANCE result = kStarted;
     Report report;
     for (;;) {
         ssize_t got = read(fd, &report, sizeof report);
@@ -142,7 +142,7 @@ HINSTANCE ReadReports(int fd, win16::startminimized::Started& made)
             break;
         if (report.step == Step::Made)
             made.processes.push_back(report.value);
-        else if (result == started)
+        else if (result == kStarted)
             result = FromReport(report);
     }
     close(fd);

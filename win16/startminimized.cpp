@@ -74,12 +74,12 @@ const ResCalls* Res()
 
 // How long a started program has to show its first window.  Generous: a
 // large program starting on a busy machine takes seconds.
-constexpr int WatchMilliseconds = 10000;
+constexpr int kWatchMilliseconds = 10000;
 
 // How soon the request is made again while the window is not iconic yet: a
 // manager may pass over a request that comes while it is still setting the
 // window up (xfwm4 does).
-constexpr int RetryMilliseconds = 250;
+constexpr int kRetryMilliseconds = 250;
 
 // A process's parent and session, from /proc; false when it is gone.
 bool ParentAndSession(int pid, int& parent, int& session)
@@ -141,7 +141,7 @@ public:
     {
         if (QCoreApplication::instance() == nullptr || (connection_ == nullptr && !Open()))
             return;
-        watches_.push_back({started, QDeadlineTimer(WatchMilliseconds), 0, false, QDeadlineTimer()});
+        watches_.push_back({started, QDeadlineTimer(kWatchMilliseconds), 0, false, QDeadlineTimer()});
         CheckClientList();
         Settle();
     }
@@ -278,7 +278,7 @@ private:
             Close();
             return;
         }
-        qint64 next = WatchMilliseconds;
+        qint64 next = kWatchMilliseconds;
         for (const Watch& watch : watches_) {
             next = std::min(next, watch.deadline.remainingTime());
             if (watch.asked)
@@ -421,7 +421,7 @@ private:
             return;
         Iconify(window);
         watch->asked = true;
-        watch->again = QDeadlineTimer(RetryMilliseconds);
+        watch->again = QDeadlineTimer(kRetryMilliseconds);
     }
 
     void Iconify(xcb_window_t window)

@@ -54,9 +54,9 @@
 //   environment.cpp  the environment as the scheduler received it
 //   gio.cpp          GIO, loaded on first use, for desktop launchers and
 //                    the notices' session bus
-//   hooks.cpp        the seams through which in-process tests answer what
+//   seams.cpp        the seams through which in-process tests answer what
 //                    the layer would show to a person
-//   testing/         the tests' support: clocks, hooks, answers, grabs
+//   testing/         the tests' support: clocks, seams, answers, grabs
 // Their headers, and those of the internals that the services share among
 // themselves, end in _impl.h; testing/'s headers are the tests' own.
 // Start reading at message.h and window.h: they hold the model that the

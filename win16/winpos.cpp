@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "win16/desktop_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message.h"
 #include "win16/paint_impl.h"
 #include "win16/window.h"
@@ -478,7 +478,7 @@ int GetSystemMetrics(int index)
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
         int width = 640, height = 480;
-        if (!hooks::ScreenSizeOverride(&width, &height)) {
+        if (!seams::ScreenSizeOverride(&width, &height)) {
             if (QScreen* screen = QGuiApplication::primaryScreen()) {
                 width = screen->geometry().width();
                 height = screen->geometry().height();

@@ -106,9 +106,9 @@ TEST_F(Queue, QuitComesOnlyWhenNothingElseWaits)
 
 TEST_F(Queue, RealTimerExpiryReachesTheLoop)
 {
-    win16::hooks::SetRealTimers(true);
+    win16::seams::SetRealTimers(true);
     SetTimer(hwnd, 2, 60, nullptr);
-    win16::hooks::SetRealTimers(false);
+    win16::seams::SetRealTimers(false);
     MSG msg;
     for (int i = 0; i < 400 && seen.empty(); ++i) {
         if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))

@@ -25,7 +25,7 @@
 
 #include "win16/codec.h"
 #include "win16/environment_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/shell.h"
 
 #include "../captured_errors.h"
@@ -167,15 +167,15 @@ protected:
                                      "cat /proc/$$/environ > \"$out/environ\"\n"
                                      "cat /proc/$$/stat > \"$out/stat\"\n"
                                      ": > \"$out/done\"\n");
-        win16::hooks::SetShellRecording(false);
-        win16::hooks::SetShellLaunches(true);
+        win16::seams::SetShellRecording(false);
+        win16::seams::SetShellLaunches(true);
     }
 
     void TearDown() override
     {
-        win16::hooks::SetShellRecording(false);
-        win16::hooks::SetShellLaunches(true);
-        win16::hooks::ShellLog().clear();
+        win16::seams::SetShellRecording(false);
+        win16::seams::SetShellLaunches(true);
+        win16::seams::ShellLog().clear();
         fs::remove_all(root);
     }
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "win16/codec.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/kernel.h"
 #include "win16/shell.h"
 #include "win16/shell_impl.h"
@@ -303,15 +303,15 @@ TEST_F(ShellOpenDocumentTest, DocumentWithoutAnOpenerIsNoAssociation)
 
 TEST_F(ShellExecuteTest, RecordingKeepsEveryCallAsPassed)
 {
-    win16::hooks::SetShellRecording(true);
-    win16::hooks::SetShellLaunches(false);
+    win16::seams::SetShellRecording(true);
+    win16::seams::SetShellLaunches(false);
     std::string prog = Cp932(program.string());
     std::string params = Cp932("首 \"予定表\"");
     std::string dir = Cp932(work.string());
     EXPECT_EQ(ShellExecute(7, nullptr, prog.c_str(), params.c_str(), dir.c_str(), SW_SHOWMINIMIZED), 33);
     EXPECT_EQ(ShellExecute(7, "open", "missing", nullptr, nullptr, SW_SHOWNORMAL), 33);
 
-    const std::vector<win16test::ShellRequest>& log = win16::hooks::ShellLog();
+    const std::vector<win16test::ShellRequest>& log = win16::seams::ShellLog();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].owner, 7);
     EXPECT_EQ(log[0].operation, "");
@@ -325,10 +325,10 @@ TEST_F(ShellExecuteTest, RecordingKeepsEveryCallAsPassed)
     EXPECT_EQ(log[1].directory, "");
 
     // Recording goes on while programs really start.
-    win16::hooks::SetShellLaunches(true);
+    win16::seams::SetShellLaunches(true);
     ExpectNothingRan();
     EXPECT_EQ(log.size(), 3u);
-    win16::hooks::SetShellRecording(false);
+    win16::seams::SetShellRecording(false);
     Run("unrecorded", work);
     EXPECT_EQ(log.size(), 3u);
 }

@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "win16/clock.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/testing/win16test.h"
 
 namespace {
@@ -43,7 +43,7 @@ void Fix()
 
 void PublishRunningClocks()
 {
-    win16::hooks::SetRunningClocks(true, awakeMs, sinceBootMs);
+    win16::seams::SetRunningClocks(true, awakeMs, sinceBootMs);
 }
 }  // namespace
 
@@ -98,7 +98,7 @@ void SleepFor(long seconds)
 void UseRealClock()
 {
     fixed = false;
-    win16::hooks::SetRunningClocks(false, 0, 0);
+    win16::seams::SetRunningClocks(false, 0, 0);
 }
 
 }  // namespace win16test

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "win16/app_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message_impl.h"
 #include "win16/testing/win16test.h"
 
@@ -64,76 +64,76 @@ void InitForTests(int* argc, char** argv)
     // tests keep theirs away from the user's.
     UseTemporaryQtSettings();
     win16::InitApplication(argc, argv);
-    win16::hooks::SetRealTimers(false);
-    win16::hooks::SetShellRecording(true);
-    win16::hooks::SetNoticeRecording(true);
-    win16::hooks::SetNoticesShown(false);
+    win16::seams::SetRealTimers(false);
+    win16::seams::SetShellRecording(true);
+    win16::seams::SetNoticeRecording(true);
+    win16::seams::SetNoticesShown(false);
     ResetModalHandler();
 }
 
 void SetModalHandler(ModalHandler handler)
 {
-    win16::hooks::SetModalHandler(std::move(handler));
+    win16::seams::SetModalHandler(std::move(handler));
 }
 
 void ResetModalHandler()
 {
-    win16::hooks::SetModalHandler(Unexpected);
+    win16::seams::SetModalHandler(Unexpected);
 }
 
 const std::vector<Modal>& ModalLog()
 {
-    return win16::hooks::ModalLog();
+    return win16::seams::ModalLog();
 }
 
 int Beeps()
 {
-    return win16::hooks::Beeps();
+    return win16::seams::Beeps();
 }
 
 void ClearModalLog()
 {
-    win16::hooks::ModalLog().clear();
+    win16::seams::ModalLog().clear();
 }
 
 void FailNextAllocations(int count)
 {
-    win16::hooks::SetAllocationFailures(count);
+    win16::seams::SetAllocationFailures(count);
 }
 
 void FailNextFolderFlushes(int count)
 {
-    win16::hooks::SetFolderFlushFailures(count);
+    win16::seams::SetFolderFlushFailures(count);
 }
 
 const std::vector<ShellRequest>& ShellLog()
 {
-    return win16::hooks::ShellLog();
+    return win16::seams::ShellLog();
 }
 
 void ClearShellLog()
 {
-    win16::hooks::ShellLog().clear();
+    win16::seams::ShellLog().clear();
 }
 
 void SetShellLaunches(bool on)
 {
-    win16::hooks::SetShellLaunches(on);
+    win16::seams::SetShellLaunches(on);
 }
 
 const std::vector<Notice>& NoticeLog()
 {
-    return win16::hooks::NoticeLog();
+    return win16::seams::NoticeLog();
 }
 
 void ClearNoticeLog()
 {
-    win16::hooks::NoticeLog().clear();
+    win16::seams::NoticeLog().clear();
 }
 
 void SetNoticesShown(bool on)
 {
-    win16::hooks::SetNoticesShown(on);
+    win16::seams::SetNoticesShown(on);
 }
 
 bool FireTimer(HWND hwnd, UINT id)
@@ -187,12 +187,12 @@ void RunPendingMessages()
 
 void SetIdleHandler(std::function<void()> handler)
 {
-    win16::hooks::SetIdleHandler(std::move(handler));
+    win16::seams::SetIdleHandler(std::move(handler));
 }
 
 void ClearIdleHandler()
 {
-    win16::hooks::SetIdleHandler(nullptr);
+    win16::seams::SetIdleHandler(nullptr);
 }
 
 HWND CreateTestWindow(const char* className, WNDPROC proc, int width, int height)
@@ -219,12 +219,12 @@ void DestroyTestWindow(HWND hwnd)
 
 void SetScreenSize(int width, int height)
 {
-    win16::hooks::SetScreenSize(width, height);
+    win16::seams::SetScreenSize(width, height);
 }
 
 void UseRealScreenSize()
 {
-    win16::hooks::SetScreenSize(0, 0);
+    win16::seams::SetScreenSize(0, 0);
 }
 
 std::string Cp932(const std::string& utf8)

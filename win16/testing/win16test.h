@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
 // Support for in-process tests of the program and of the layer: a clock the
-// test sets, hooks that see and answer every modal loop, a record of what the
+// test sets, seams that see and answer every modal loop, a record of what the
 // shell was asked to start, and timers fired by hand.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/testing/commdlgtest.h"
 #include "win16/win16.h"
 

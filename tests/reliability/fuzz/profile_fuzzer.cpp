@@ -34,7 +34,7 @@
 #include "shell/mainwnd.h"
 #include "watch/watch.h"
 #include "win16/app_impl.h"
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 #include "win16/message_impl.h"
 #include "win16/testing/win16test.h"
 
@@ -133,11 +133,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char* qtArgv[] = {(*argv)[0], nullptr};
     qInstallMessageHandler(QuietHandler);
     win16::InitApplication(&qtArgc, qtArgv);
-    win16::hooks::SetRealTimers(false);
-    win16::hooks::SetShellRecording(false);
-    win16::hooks::SetShellLaunches(false);
-    win16::hooks::SetModalHandler(Answer);
-    win16::hooks::SetScreenSize(1024, 768);
+    win16::seams::SetRealTimers(false);
+    win16::seams::SetShellRecording(false);
+    win16::seams::SetShellLaunches(false);
+    win16::seams::SetModalHandler(Answer);
+    win16::seams::SetScreenSize(1024, 768);
     hInstance = win16::kInstance;
     RegistTable = table;
     defaults = ProfileSettings;
@@ -176,6 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // go.  The record of the modal loops answered is the fuzzer's own and
     // would grow without end.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    win16::hooks::ModalLog().clear();
+    win16::seams::ModalLog().clear();
     return 0;
 }

@@ -54,7 +54,7 @@ struct Notice {
 
 }  // namespace win16test
 
-namespace win16::hooks {
+namespace win16::seams {
 
 // True once for each allocation that a test has asked to fail.
 bool FailAllocation();
@@ -111,4 +111,4 @@ bool RunningClocksOverride(uint64_t* awake, uint64_t* sinceBoot);
 void SetScreenSize(int width, int height);
 bool ScreenSizeOverride(int* width, int* height);
 
-}  // namespace win16::hooks
+}  // namespace win16::seams

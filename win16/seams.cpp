@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-#include "win16/hooks_impl.h"
+#include "win16/seams_impl.h"
 
-namespace win16::hooks {
+namespace win16::seams {
 namespace {
 int allocationFailures = 0;
 int folderFlushFailures = 0;
@@ -189,4 +189,4 @@ bool RunningClocksOverride(uint64_t* awake, uint64_t* sinceBoot)
     return true;
 }
 
-}  // namespace win16::hooks
+}  // namespace win16::seams
