@@ -147,6 +147,11 @@ def watch(process, what):
     _watched.append((process, what))
 
 
+def unwatch(process):
+    """Stops watching process, for a test that ends it on purpose."""
+    _watched[:] = [(p, what) for p, what in _watched if p is not process]
+
+
 def unwatch_all():
     del _watched[:]
 

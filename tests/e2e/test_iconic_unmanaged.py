@@ -16,6 +16,7 @@ class IconicWithoutManager(harness.ProgramTest):
     def setUp(self):
         super().setUp()
         # The display as the manager leaves it when it ends.
+        harness.unwatch(self.display.window_manager)
         self.processes.end(self.display.window_manager)
 
     def test_says_so_once_and_watches(self):
