@@ -34,7 +34,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 tests=OFF
 [ "$mode" = test ] && tests=ON
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDAWNCALL_TESTS=$tests >/dev/null

@@ -83,7 +83,13 @@ class Frames(harness.ProgramTest):
             dialog = self.open_dialog(main, title, keys)
             # As the window manager's own action would: openbox then
             # minimizes the main window with its dialog, xfwm4 the one window.
-            display.run("xdotool", "windowminimize", str(dialog if target == "dialog" else main))
+            # The manager has done so once it has changed the window's
+            # WM_STATE; the program may have it back at once.
+            minimized = dialog if target == "dialog" else main
+            display.x.watch_properties(minimized)
+            display.run("xdotool", "windowminimize", str(minimized))
+            wait_for(lambda: display.x.property_changes(minimized, "WM_STATE"), PATIENCE,
+                     "the manager to minimize the %s" % target)
 
             def both_shown():
                 return (display.is_viewable(dialog) and not display.is_minimized(dialog)

@@ -56,7 +56,10 @@ def _library():
             ("xcb_get_window_attributes", _Cookie, [p, u32]),
             ("xcb_get_image", _Cookie, [p, u8, u32, ctypes.c_int16, ctypes.c_int16, u16, u16, u32]),
             ("xcb_get_image_data", p, [p]),
-            ("xcb_get_image_data_length", ctypes.c_int, [p])):
+            ("xcb_get_image_data_length", ctypes.c_int, [p]),
+            ("xcb_change_window_attributes", _Cookie, [p, u32, u32, ctypes.POINTER(u32)]),
+            ("xcb_poll_for_event", p, [p]),
+            ("xcb_flush", ctypes.c_int, [p])):
         function = getattr(xcb, name)
         function.restype, function.argtypes = result, args
     for name in ("xcb_intern_atom_reply", "xcb_get_selection_owner_reply", "xcb_get_input_focus_reply",
@@ -74,6 +77,15 @@ _xcb, _libc = _library()
 ANY_PROPERTY_TYPE = 0
 IMAGE_FORMAT_Z_PIXMAP = 2
 MAP_STATES = ("unmapped", "unviewable", "viewable")
+CW_EVENT_MASK = 0x800
+EVENT_MASK_PROPERTY_CHANGE = 0x400000
+PROPERTY_NOTIFY = 28
+
+
+class _PropertyNotify(ctypes.Structure):
+    _fields_ = [("response_type", ctypes.c_uint8), ("pad0", ctypes.c_uint8), ("sequence", ctypes.c_uint16),
+                ("window", ctypes.c_uint32), ("atom", ctypes.c_uint32), ("time", ctypes.c_uint32),
+                ("state", ctypes.c_uint8)]
 
 
 class ConnectionLost(Exception):
@@ -94,6 +106,7 @@ class Connection:
         # xcb_screen_t starts with its root window.
         self.root = ctypes.c_uint32.from_address(screen).value
         self._atoms = {}
+        self._changes = {}
 
     def close(self):
         if self._c:
@@ -177,6 +190,30 @@ class Connection:
             return []
         value = found[2]
         return [int.from_bytes(value[i:i + 4], "little") for i in range(0, len(value) - 3, 4)]
+
+    def watch_properties(self, window):
+        """Has the server report every change of the window's properties
+        from now on (property_changes counts them)."""
+        mask = (ctypes.c_uint32 * 1)(EVENT_MASK_PROPERTY_CHANGE)
+        _xcb.xcb_change_window_attributes(self._c, window, CW_EVENT_MASK, mask)
+        # A request with a reply makes sure the server has taken the one before.
+        self.input_focus()
+
+    def property_changes(self, window, name):
+        """How often the named property of a watched window has changed (set,
+        replaced or deleted) since watch_properties."""
+        while True:
+            event = _xcb.xcb_poll_for_event(self._c)
+            if not event:
+                break
+            try:
+                notify = _PropertyNotify.from_address(event)
+                if notify.response_type & 0x7F == PROPERTY_NOTIFY:
+                    key = (notify.window, notify.atom)
+                    self._changes[key] = self._changes.get(key, 0) + 1
+            finally:
+                _libc.free(event)
+        return self._changes.get((window, self.atom(name)), 0)
 
     def map_state(self, window):
         """"unmapped", "unviewable" or "viewable"; None when the window is gone."""

@@ -20,7 +20,7 @@ build=${DAWNCALL_FUZZ_BUILD:-$root/build-fuzz}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DDAWNCALL_FUZZ=ON -DDAWNCALL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # The corpora that the runs grow stay in the build; the seeds are left alone.
 run=$build/fuzz-run
