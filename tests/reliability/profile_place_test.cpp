@@ -434,6 +434,10 @@ TEST_F(ProfilePlace, ALaterStartLeavesASaveInProgressWhole)
     fs::path gate = base_.Path() / "gate";
     Child::Options slow = SaverOptions(base_.Path(), true);
     slow.environment.push_back("LD_PRELOAD=" + std::string(SLOW_FLUSH));
+    // Under AddressSanitizer the preloaded library comes before its
+    // runtime, which it refuses unless told that this is meant.
+    const char* asan = getenv("ASAN_OPTIONS");
+    SetVariable(slow, "ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
     slow.environment.push_back("SLOW_FLUSH_GATE=" + gate.string());
     Child first(saver_, {"script"}, slow);
     ASSERT_EQ(first.Line(), "ready");
