@@ -818,6 +818,16 @@ class Program:
         with open(self.profile, "rb") as f:
             return f.read()
 
+    def wait_saved(self, previous=None):
+        """The profile file once it has been written whole (again, when
+        previous is the contents it had)."""
+        def saved():
+            if not os.path.exists(self.profile):
+                return None
+            data = self.read_profile()
+            return data if len(data) == PROFILE_SIZE and data != previous else None
+        return wait_for(saved, PATIENCE, "the profile file to be saved")
+
     def write_profile(self, data):
         with open(self.profile, "wb") as f:
             f.write(data)

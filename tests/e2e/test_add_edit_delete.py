@@ -6,7 +6,7 @@ each step."""
 import os
 
 import harness
-from harness import ADD_TITLE, EDIT_TITLE, MAIN_TITLE, PATIENCE, Dialog, Regist, wait_for
+from harness import ADD_TITLE, EDIT_TITLE, MAIN_TITLE, Dialog, Regist
 
 TITLE = "会議の準備 ﾃｽﾄ"
 # The same title as the file must hold it: code page 932, half-width
@@ -16,17 +16,6 @@ PARAMS = "\"two words\" 'single quoted' plain"
 
 
 class AddEditDelete(harness.ProgramTest):
-
-    def wait_saved(self, previous=None):
-        """The profile file once it has been written (again)."""
-        program = self.program
-
-        def saved():
-            if not os.path.exists(program.profile):
-                return None
-            data = program.read_profile()
-            return data if len(data) == harness.PROFILE_SIZE and data != previous else None
-        return wait_for(saved, PATIENCE, "the profile file to be saved")
 
     def test_add_edit_and_delete_an_entry(self):
         program, display = self.program, self.display
@@ -53,7 +42,7 @@ class AddEditDelete(harness.ProgramTest):
         editor.click(*Regist.OK)
         display.wait_gone(editor.window, what="the editor to close on OK")
 
-        added = self.wait_saved()
+        added = self.program.wait_saved()
         self.assertEqual(added[:8], b"PROFILE\0")
         self.assertEqual(harness.slot_fields(added, 0)["title"].rstrip(b"\0"), TITLE_CP932)
         entry = dict(title=TITLE_CP932, command=command, params=PARAMS, workDir=work_dir, day=7, hour=7, minute=59,
@@ -81,7 +70,7 @@ class AddEditDelete(harness.ProgramTest):
         editor.click(*Regist.OK)
         display.wait_gone(editor.window, what="the editor to close on OK")
 
-        edited = self.wait_saved(added)
+        edited = self.program.wait_saved(added)
         self.assertProfileEqual(edited, harness.profile_bytes([dict(entry, hour=5)]))
 
         # ---- Delete: Alt+D asks, Alt+Y answers Yes ----
@@ -93,7 +82,7 @@ class AddEditDelete(harness.ProgramTest):
         display.key("alt+y")
         display.wait_gone(question, what="the question to close on Yes")
 
-        deleted = self.wait_saved(edited)
+        deleted = self.program.wait_saved(edited)
         self.assertEqual(harness.slot_bytes(deleted, 0), bytes(harness.ENTRY.size))
         self.assertProfileEqual(deleted, harness.profile_bytes([]))
 

@@ -19,17 +19,6 @@ START = "2026-12-16 14:27:05"
 
 class Keyboard(harness.ProgramTest):
 
-    def wait_saved(self, previous=None):
-        """The profile file once it has been written (again)."""
-        program = self.program
-
-        def saved():
-            if not os.path.exists(program.profile):
-                return None
-            data = program.read_profile()
-            return data if len(data) == harness.PROFILE_SIZE and data != previous else None
-        return wait_for(saved, PATIENCE, "the profile file to be saved")
-
     def open_window(self, keys, title):
         """Presses keys in the active main window and waits until the window
         they open is active, so that the next keys go there."""
@@ -65,7 +54,7 @@ class Keyboard(harness.ProgramTest):
         display.key(*["Right"] * 30)
         display.key("Return")
         display.wait_gone(editor, what="the editor to close on Enter")
-        fields = harness.slot_fields(self.wait_saved(), 0)
+        fields = harness.slot_fields(self.program.wait_saved(), 0)
         self.assertEqual((fields["hour"], fields["minute"], fields["day"]), (7, 30, 7))
         self.assertEqual(fields["command"].rstrip(b"\0"), b"/bin/true")
 
@@ -85,7 +74,7 @@ class Keyboard(harness.ProgramTest):
         display.key("Return")
         display.wait_gone(editor, what="the editor to close on the second Enter")
         after = self.fake_minute()
-        fields = harness.slot_fields(self.wait_saved(), 0)
+        fields = harness.slot_fields(self.program.wait_saved(), 0)
         self.assertIn((fields["hour"], fields["minute"]), (before, after))
 
     def test_watch_interval_and_erase_time_set_by_keyboard(self):
@@ -96,7 +85,7 @@ class Keyboard(harness.ProgramTest):
         dialog = self.open_window(["alt+f", "s", "t"], INTERVAL_TITLE)
         display.key("Tab", "Tab", "Right", "Right", "Right", "Return")
         display.wait_gone(dialog, what="the watch-interval dialog to close on Enter")
-        saved = self.wait_saved()
+        saved = self.program.wait_saved()
         self.assertEqual(harness.SETTINGS.unpack(harness.settings_of(saved))[0], 8)
 
         # ファイル(F) → 設定(S) → 時報(S): the first position button has the
@@ -106,7 +95,7 @@ class Keyboard(harness.ProgramTest):
         display.key(*["Tab"] * 8)
         display.key("Right", "Right", "Next", "Return")
         display.wait_gone(dialog, what="the time-signal settings to close on Enter")
-        settings = harness.SETTINGS.unpack(harness.settings_of(self.wait_saved(saved)))
+        settings = harness.SETTINGS.unpack(harness.settings_of(self.program.wait_saved(saved)))
         self.assertEqual((settings[0], settings[3]), (8, 7))
 
     def test_enter_on_no_keeps_the_entry_and_the_focus_shows(self):
