@@ -15,9 +15,12 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -131,6 +134,60 @@ struct TabStops {
     }
 };
 
+// Fusion fills a scroll bar's groove and its arrows with gradients, and
+// Qt's raster engine hands a gradient fill of 96 rows or more to its pool
+// of threads, which then stay for half a minute: a list's bar is that tall,
+// and so its first paint would start them.  The bar is therefore painted in
+// bands of fewer rows, each into an image of its own as high as the band,
+// which holds every fill to the band's rows, and the images are then copied
+// onto the bar, a band's rows at a time, on the painting thread.  The style
+// paints each band with the bar's whole option (its state, hover and
+// pressed parts included), only moved, so a band holds the same pixels as
+// the same rows of the whole bar.  (At scale 2 Fusion's button frames are
+// tall enough to start the pool as well, in a bare Qt window alike.)
+class BandedScrollBarStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QRect bar = option->rect;
+        int bandHeight = std::max(1, int(kBandRows / ratio));
+        if (control != CC_ScrollBar || bar.height() <= bandHeight || bar.isEmpty()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        for (int top = bar.top(); top <= bar.bottom(); top += bandHeight) {
+            int height = std::min(bandHeight, bar.bottom() + 1 - top);
+            QImage band(int(std::ceil(bar.width() * ratio)), int(std::ceil(height * ratio)),
+                        QImage::Format_ARGB32_Premultiplied);
+            band.setDevicePixelRatio(ratio);
+            band.fill(Qt::transparent);
+            {
+                QPainter p(&band);
+                p.setRenderHints(painter->renderHints());
+                p.setPen(painter->pen());
+                p.setBrush(painter->brush());
+                p.setFont(painter->font());
+                p.setLayoutDirection(painter->layoutDirection());
+                p.translate(-bar.left(), -top);
+                QProxyStyle::drawComplexControl(control, option, &p, widget);
+            }
+            painter->drawImage(QPoint(bar.left(), top), band);
+        }
+    }
+
+private:
+    // Device rows of a band: under the raster engine's threshold of 96.
+    static constexpr int kBandRows = 64;
+};
+
+QStyle* ScrollBarStyle()
+{
+    static BandedScrollBarStyle* style = new BandedScrollBarStyle;
+    return style;
+}
+
 class ListBoxWidget;
 
 // Draws one line: the parent's colours (the selection in Qt's highlight
@@ -162,6 +219,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setFont(gdi::SystemFont());
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        verticalScrollBar()->setStyle(ScrollBarStyle());
         if (!(style & WS_VSCROLL)) {
             setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         } else if (style & LBS_DISABLENOSCROLL) {
