@@ -8,7 +8,7 @@
 // the layer takes the window off the screen itself and shows the window's
 // icon in the desktop's tray instead, with the caption as its tooltip; a
 // click on that icon restores the window, as a double click on the icon did
-// on the original desktop.  IsIconic stays true all the while.  Where there
+// on Win16's desktop.  IsIconic stays true all the while.  Where there
 // is neither minimizing nor a tray the window stays on the screen, still
 // counted as minimized, and the user is told so once.
 //

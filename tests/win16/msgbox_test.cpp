@@ -43,7 +43,7 @@ Parts PartsOf(QDialog& box)
     return p;
 }
 
-TEST(MessageBoxes, IconTextAndButtonsStandAsOnTheOriginal)
+TEST(MessageBoxes, IconTextAndButtonsStandAsOnThePlatform)
 {
     win16test::SetScreenSize(1024, 768);
     struct Case {
