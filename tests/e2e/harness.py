@@ -574,6 +574,23 @@ class Display:
         x, y, width, _height = self.geometry(window)
         _left, _right, top, _bottom = self.frame_extents(window)
         self.run("xdotool", "mousemove", str(x + width // 2), str(y - max(top // 2, 1)), "click", "1")
+        self.wait_click_read()
+
+    def wait_click_read(self):
+        """Waits until the window manager has read a click on a frame to its
+        end.  A manager tells a click from a double click or a drag by holding
+        the pointer for a moment after the press; an event of the next step
+        that came in that moment would be read as part of the click (xfwm4
+        then takes the next press on its title bar for the start of a move
+        and holds pointer and keyboard until a release that never comes).
+        The answer to a question asked after the click shows the manager has
+        taken the press and begun to read; the pointer free again, that it
+        has ended."""
+        if self.x.atom("_NET_REQUEST_FRAME_EXTENTS") in self.x.cardinals(self.x.root, "_NET_SUPPORTED"):
+            answered = self.x.ask_frame_extents()
+            wait_for(answered, PATIENCE, "%s to answer after the click" % self.window_manager_name)
+        wait_for(lambda: not self.x.pointer_grabbed(), PATIENCE,
+                 "%s to let the pointer go after the click" % self.window_manager_name)
 
     def drag(self, source, target, target_point):
         """Presses the mouse on the middle of source and lets go over a point of the target window."""

@@ -59,12 +59,19 @@ def _library():
             ("xcb_get_image_data_length", ctypes.c_int, [p]),
             ("xcb_change_window_attributes", _Cookie, [p, u32, u32, ctypes.POINTER(u32)]),
             ("xcb_poll_for_event", p, [p]),
+            ("xcb_generate_id", u32, [p]),
+            ("xcb_create_window", _Cookie, [p, u8, u32, u32, ctypes.c_int16, ctypes.c_int16, u16, u16, u16, u16,
+                                            u32, u32, ctypes.c_void_p]),
+            ("xcb_delete_property", _Cookie, [p, u32, u32]),
+            ("xcb_send_event", _Cookie, [p, u8, u32, u32, ctypes.c_char_p]),
+            ("xcb_grab_pointer", _Cookie, [p, u8, u32, u16, u8, u8, u32, u32, u32]),
+            ("xcb_ungrab_pointer", _Cookie, [p, u32]),
             ("xcb_flush", ctypes.c_int, [p])):
         function = getattr(xcb, name)
         function.restype, function.argtypes = result, args
     for name in ("xcb_intern_atom_reply", "xcb_get_selection_owner_reply", "xcb_get_input_focus_reply",
                  "xcb_query_tree_reply", "xcb_get_property_reply", "xcb_get_window_attributes_reply",
-                 "xcb_get_image_reply"):
+                 "xcb_get_image_reply", "xcb_grab_pointer_reply"):
         function = getattr(xcb, name)
         function.restype, function.argtypes = p, [p, _Cookie, ctypes.POINTER(p)]
     libc.free.restype, libc.free.argtypes = None, [p]
@@ -80,6 +87,12 @@ MAP_STATES = ("unmapped", "unviewable", "viewable")
 CW_EVENT_MASK = 0x800
 EVENT_MASK_PROPERTY_CHANGE = 0x400000
 PROPERTY_NOTIFY = 28
+CLIENT_MESSAGE = 33
+WINDOW_CLASS_INPUT_ONLY = 2
+EVENT_MASK_SUBSTRUCTURE = 0x80000 | 0x100000  # notify and redirect: what a manager hears on the root
+GRAB_MODE_ASYNC = 1
+GRAB_SUCCESS = 0
+CURRENT_TIME = 0
 
 
 class _PropertyNotify(ctypes.Structure):
@@ -107,6 +120,7 @@ class Connection:
         self.root = ctypes.c_uint32.from_address(screen).value
         self._atoms = {}
         self._changes = {}
+        self._asking_window = None
 
     def close(self):
         if self._c:
@@ -214,6 +228,51 @@ class Connection:
             finally:
                 _libc.free(event)
         return self._changes.get((window, self.atom(name)), 0)
+
+    def ask_frame_extents(self):
+        """Asks the window manager for the frame it would give a window of
+        ours that is never shown; returns a function that tells whether it
+        has answered.  The manager answers by setting the window's
+        _NET_FRAME_EXTENTS, and it reads its events in order: once the answer
+        is there it has taken every event the server sent it before the
+        question (a click on a title bar, say)."""
+        name = "_NET_FRAME_EXTENTS"
+        if self._asking_window is None:
+            self._asking_window = _xcb.xcb_generate_id(self._c)
+            _xcb.xcb_create_window(self._c, 0, self._asking_window, self.root, 0, 0, 1, 1, 0,
+                                   WINDOW_CLASS_INPUT_ONLY, 0, 0, None)
+            self.watch_properties(self._asking_window)
+        window = self._asking_window
+        # The last answer goes first, and the count is taken after its
+        # removal has been reported.
+        _xcb.xcb_delete_property(self._c, window, self.atom(name))
+        self.input_focus()
+        before = self.property_changes(window, name)
+        # xcb_client_message_event_t: type, format 32, sequence, window, type
+        # of message, five words of data (none here).
+        event = bytes([CLIENT_MESSAGE, 32, 0, 0]) + window.to_bytes(4, "little")
+        event += self.atom("_NET_REQUEST_FRAME_EXTENTS").to_bytes(4, "little") + bytes(20)
+        _xcb.xcb_send_event(self._c, 0, self.root, EVENT_MASK_SUBSTRUCTURE, event)
+        self.input_focus()
+        return lambda: self.property_changes(window, name) > before
+
+    def pointer_grabbed(self):
+        """Whether another client holds the pointer (a window manager reading
+        a click on a frame, or moving a window).  Finding it free takes it for
+        an instant, as any client may, and gives it back at once."""
+        cookie = _xcb.xcb_grab_pointer(self._c, 0, self.root, 0, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC, 0, 0,
+                                       CURRENT_TIME)
+        reply = self._reply("xcb_grab_pointer", cookie)
+        if reply is None:
+            return False
+        try:
+            status = _Reply.from_address(reply).detail
+        finally:
+            _libc.free(reply)
+        if status == GRAB_SUCCESS:
+            _xcb.xcb_ungrab_pointer(self._c, CURRENT_TIME)
+            self.input_focus()
+        return status != GRAB_SUCCESS
 
     def map_state(self, window):
         """"unmapped", "unviewable" or "viewable"; None when the window is gone."""
