@@ -335,6 +335,11 @@ def window_of(env, pid):
     return out[0] if out else None
 
 
+def iconic(env, window):
+    state = subprocess.run(["xprop", "-id", window, "WM_STATE"], env=env, capture_output=True, text=True).stdout
+    return "Iconic" in state
+
+
 def watching_cpu(tools, processes, env, subjects, seconds):
     """CPU over the stretch, both programs minimized side by side."""
     runs = []
@@ -344,9 +349,13 @@ def watching_cpu(tools, processes, env, subjects, seconds):
             raise SystemExit("%s showed no window" % subject.name)
         window = window_of(env, running.pid)
         subprocess.run(["xdotool", "windowminimize", "--sync", window], env=env, check=True)
-        state = subprocess.run(["xprop", "-id", window, "WM_STATE"], env=env, capture_output=True, text=True).stdout
-        if "Iconic" not in state:
-            raise SystemExit("%s did not minimize" % subject.name)
+        # xdotool returns once the window is unmapped; the manager marks it
+        # iconic after that, in its own time.
+        deadline = time.monotonic() + 10
+        while not iconic(env, window):
+            if time.monotonic() > deadline:
+                raise SystemExit("%s did not minimize" % subject.name)
+            time.sleep(0.05)
         runs.append((subject, running))
     # The first watch pass and whatever minimizing set going settle first.
     time.sleep(5)
