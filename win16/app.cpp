@@ -13,6 +13,7 @@
 #include "win16/clock.h"
 #include "win16/desktop_impl.h"
 #include "win16/gdi_impl.h"
+#include "win16/style_impl.h"
 
 namespace win16 {
 
@@ -26,6 +27,7 @@ void InitApplication(int* argc, char** argv)
     // one: the program keeps its units at any scale.  Nothing is put into
     // the environment for this, so the programs it starts find the user's.
     static QApplication* app = new QApplication(*argc, argv);
+    InstallApplicationStyle();
     // Qt takes the user's locale for the C library too; the program formats
     // its dates with strftime and expects the C locale's English weekdays.
     setlocale(LC_TIME, "C");
