@@ -33,6 +33,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # The main window's client area, below its menu bar.
@@ -477,11 +478,18 @@ def handover(tools, processes, env, subject, runs):
     times = []
     for _ in range(runs):
         began = time.monotonic()
-        done = subprocess.run(subject.argv, env=dict(env, **subject.env), cwd=subject.cwd,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        second = subprocess.Popen(subject.argv, env=dict(env, **subject.env), cwd=subject.cwd,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A wait with a time limit polls with growing sleeps (1, 2, 4, 8, 16
+        # ms...), which would put the end as much as the last sleep late: the
+        # wait blocks, and a timer ends a start that hangs.
+        guard = threading.Timer(60, second.kill)
+        guard.start()
+        returncode = second.wait()
         times.append(1000 * (time.monotonic() - began))
-        if done.returncode != 0:
-            raise SystemExit("the second start of %s ended with %d" % (subject.name, done.returncode))
+        guard.cancel()
+        if returncode != 0:
+            raise SystemExit("the second start of %s ended with %d" % (subject.name, returncode))
     stop(processes, running)
     return times
 
