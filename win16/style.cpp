@@ -21,14 +21,18 @@ namespace win16 {
 
 namespace {
 
-// An icon of the base style that it makes the first time it is drawn or
+// The style Qt chose, under the layer's application style; whatever style
+// the application has, if a desktop has put another in its place since.
+QStyle* ChosenStyle();
+
+// An icon of the chosen style that it makes the first time it is drawn or
 // measured; until then it only says that it is not null, which is all a
-// button needs to lay itself out.
+// button needs to lay itself out.  It keeps no style of its own, which a
+// change of the application's style would delete.
 class DeferredStandardIcon : public QIconEngine {
 public:
-    DeferredStandardIcon(QStyle* style, QStyle::StandardPixmap which)
-        : style_(style)
-        , which_(which)
+    explicit DeferredStandardIcon(QStyle::StandardPixmap which)
+        : which_(which)
     {
     }
 
@@ -54,17 +58,16 @@ public:
     }
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("DeferredStandardIcon"); }
-    QIconEngine* clone() const override { return new DeferredStandardIcon(style_, which_); }
+    QIconEngine* clone() const override { return new DeferredStandardIcon(which_); }
 
 private:
     const QIcon& Icon()
     {
         if (icon_.isNull())
-            icon_ = style_->standardIcon(which_);
+            icon_ = ChosenStyle()->standardIcon(which_);
         return icon_;
     }
 
-    QStyle* style_;
     QStyle::StandardPixmap which_;
     QIcon icon_;
 };
@@ -82,13 +85,21 @@ public:
         case SP_ToolBarHorizontalExtensionButton:
         case SP_ToolBarVerticalExtensionButton:
             if (option == nullptr)
-                return QIcon(new DeferredStandardIcon(baseStyle(), which));
+                return QIcon(new DeferredStandardIcon(which));
             break;
         default: break;
         }
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };
+
+QStyle* ChosenStyle()
+{
+    QStyle* style = QApplication::style();
+    if (auto* ours = dynamic_cast<ApplicationStyle*>(style))
+        return ours->baseStyle();
+    return style;
+}
 
 }  // namespace
 
