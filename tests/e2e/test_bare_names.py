@@ -26,15 +26,23 @@ class BareNames(harness.ProgramTest):
         with open(path) as f:
             return f.read().splitlines()
 
-    def wait_saved(self):
+    def wait_stored(self, title):
+        """The stored fields of the entry with this title, once a save has
+        written it whole.  The profile holds the scenario's first entry from
+        the start, so a profile of the full size alone says nothing of the
+        save that OK begins."""
         program = self.program
+        wanted = title.encode("cp932")
 
-        def saved():
+        def stored():
             if not os.path.exists(program.profile):
                 return None
             data = program.read_profile()
-            return data if len(data) == harness.PROFILE_SIZE else None
-        return wait_for(saved, PATIENCE, "the profile file to be saved")
+            if len(data) != harness.PROFILE_SIZE:
+                return None
+            return next((fields for fields in (harness.slot_fields(data, slot) for slot in range(2))
+                         if fields["title"].rstrip(b"\0") == wanted), None)
+        return wait_for(stored, PATIENCE, "the profile file to be saved with the new entry")
 
     def test_bare_name_on_path_is_accepted_and_started_when_due(self):
         program, display = self.program, self.display
@@ -80,9 +88,7 @@ class BareNames(harness.ProgramTest):
         display.type_text(JOB)
         editor.click(*Regist.OK)
         display.wait_gone(editor.window, what="the editor to close on OK")
-        saved = self.wait_saved()
-        stored = [harness.slot_fields(saved, slot) for slot in range(2)]
-        mine = next(fields for fields in stored if fields["title"].rstrip(b"\0") == "素の名前".encode("cp932"))
+        mine = self.wait_stored("素の名前")
         self.assertEqual(mine["command"].rstrip(b"\0"), JOB.encode())
         self.assertEqual((mine["hour"], mine["minute"]), (7, 59))
 
