@@ -401,6 +401,6 @@ DWORD GetTextExtent(HDC hdc, LPCSTR text, int count)
     if (!IsDC(hdc))
         return 0;
     QFont font = SystemFont();
-    int width = QFontMetrics(font).horizontalAdvance(Decode(text, count));
+    int width = TextRunWidth(font, Decode(text, count));
     return MAKELONG(width, CellOf(font).height);
 }

@@ -66,6 +66,13 @@ QColor ToQColor(COLORREF color);
 // The colour of a solid brush; false for the null brush or a bad handle.
 bool BrushColor(HBRUSH brush, QColor* color);
 
+// One line of text, with no prefix marks or line ends: the width it takes in
+// the font, and the line drawn with the painter's font and pen from origin
+// on its baseline.  The two always agree: what is drawn advances by the
+// width measured.
+int TextRunWidth(const QFont& font, const QString& text);
+void DrawTextRun(QPainter& painter, const QPoint& origin, const QString& text);
+
 // DrawText's layout, drawn with the painter's font: lines and their
 // alignment in rect by the DT_ flags, prefix marks, clipping to rect unless
 // DT_NOCLIP.  The text is the pen's colour; in Qt::OpaqueMode the cells of

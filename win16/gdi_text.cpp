@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "win16/gdi_impl.h"
@@ -63,16 +65,119 @@ int TrimmedEnd(const QString& s, int start, int end)
     return end;
 }
 
-Line MakeLine(const QFontMetrics& fm, const QString& s, int start, int end)
+// A character of a run: its glyph in the font's own face and its advance;
+// glyph 0 when the character needs Qt's text layout.
+struct RunGlyph {
+    quint32 glyph;
+    int advance;
+};
+
+// The system font's characters are whole glyphs of one face with whole-pixel
+// advances, placed one after the other: no kerning, full hinting, and no
+// ligatures in a fixed-pitch Japanese font (nor wanted by a program that
+// counts its text in cells).  A line of them is drawn as a run of glyphs
+// placed so, as Qt's text layout (itemizing, shaping with HarfBuzz) would
+// place them at several times the cost, twice for every caption that is
+// measured and drawn.  The face also keeps what captions ink.
+class RunFace {
+public:
+    explicit RunFace(const QFont& font)
+        : font_(font)
+        , raw_(QRawFont::fromFont(font))
+        , placeable_(raw_.isValid() && !font.kerning() && !font.underline() && !font.overline() && !font.strikeOut() &&
+                     font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase)
+    {
+    }
+
+    const QFont& font() const { return font_; }
+    const QRawFont& raw() const { return raw_; }
+    // Each character's ink and each caption's, by the caption's flags, size
+    // and text, as PrefixedInkBox measures them.
+    QHash<QString, QRect>& glyphInks() { return glyphInks_; }
+    QHash<QString, QRect>& captionInks() { return captionInks_; }
+
+    // The glyphs of text and their advances; false when some character needs
+    // Qt's text layout.
+    bool Place(QStringView text, QList<quint32>* glyphs, QList<QPointF>* positions, int* width)
+    {
+        if (!placeable_)
+            return false;
+        int x = 0;
+        for (QChar c : text) {
+            RunGlyph g = GlyphOf(c);
+            if (g.glyph == 0)
+                return false;
+            if (glyphs) {
+                glyphs->append(g.glyph);
+                positions->append(QPointF(x, 0));
+            }
+            x += g.advance;
+        }
+        *width = x;
+        return true;
+    }
+
+private:
+    RunGlyph GlyphOf(QChar c)
+    {
+        auto found = glyphs_.constFind(c.unicode());
+        if (found != glyphs_.constEnd())
+            return *found;
+        RunGlyph g{0, 0};
+        // Characters that Qt's layout places by their neighbours or by the
+        // text's direction, or not at all, stay with it.
+        QChar::Direction direction = c.direction();
+        bool leftToRight = direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirRLE &&
+                           direction != QChar::DirRLO && direction != QChar::DirRLI && direction != QChar::DirNSM &&
+                           direction != QChar::DirBN;
+        QChar::Category category = c.category();
+        bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                    category == QChar::Mark_Enclosing;
+        if (!c.isSurrogate() && c.isPrint() && leftToRight && !mark) {
+            QList<quint32> indexes = raw_.glyphIndexesForString(QString(c));
+            if (indexes.size() == 1 && indexes[0] != 0) {
+                qreal advance = raw_.advancesForGlyphIndexes(indexes).value(0).x();
+                if (advance > 0 && advance == std::floor(advance))
+                    g = RunGlyph{indexes[0], int(advance)};
+            }
+        }
+        glyphs_.insert(c.unicode(), g);
+        return g;
+    }
+
+    QFont font_;
+    QRawFont raw_;
+    bool placeable_;
+    QHash<char16_t, RunGlyph> glyphs_;
+    QHash<QString, QRect> glyphInks_;
+    QHash<QString, QRect> captionInks_;
+};
+
+RunFace& FaceOf(const QFont& font)
 {
-    return Line{start, end - start, fm.horizontalAdvance(s.mid(start, end - start))};
+    // A program draws in one font or two; the last one asked is first.
+    static std::vector<std::unique_ptr<RunFace>> faces;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (faces[i]->font() == font) {
+            if (i > 0)
+                std::swap(faces[i], faces[0]);
+            return *faces[0];
+        }
+    }
+    faces.insert(faces.begin(), std::make_unique<RunFace>(font));
+    return *faces[0];
+}
+
+Line MakeLine(const QFont& font, const QString& s, int start, int end)
+{
+    return Line{start, end - start, TextRunWidth(font, s.mid(start, end - start))};
 }
 
 // Greedy word wrap of s[start, end) into lines no wider than width where the
 // text allows it: breaks fall where Unicode allows a line break (after
 // blanks, between Japanese characters), the blanks at a break do not count,
 // and a word wider than width keeps a line of its own and is cut there.
-void Wrap(const QFontMetrics& fm, const QString& s, int start, int end, int width, std::vector<Line>& lines)
+void Wrap(const QFont& font, const QString& s, int start, int end, int width, std::vector<Line>& lines)
 {
     QString hard = s.mid(start, end - start);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, hard);
@@ -80,22 +185,22 @@ void Wrap(const QFontMetrics& fm, const QString& s, int start, int end, int widt
     int lastFit = 0;
     for (qsizetype b = finder.toNextBoundary(); b != -1; b = finder.toNextBoundary()) {
         int candidateEnd = TrimmedEnd(hard, lineStart, int(b));
-        if (lastFit > lineStart && fm.horizontalAdvance(hard.mid(lineStart, candidateEnd - lineStart)) > width) {
-            lines.push_back(MakeLine(fm, s, start + lineStart, start + TrimmedEnd(hard, lineStart, lastFit)));
+        if (lastFit > lineStart && TextRunWidth(font, hard.mid(lineStart, candidateEnd - lineStart)) > width) {
+            lines.push_back(MakeLine(font, s, start + lineStart, start + TrimmedEnd(hard, lineStart, lastFit)));
             lineStart = lastFit;
         }
         lastFit = int(b);
     }
-    lines.push_back(MakeLine(fm, s, start + lineStart, start + TrimmedEnd(hard, lineStart, int(hard.size()))));
+    lines.push_back(MakeLine(font, s, start + lineStart, start + TrimmedEnd(hard, lineStart, int(hard.size()))));
 }
 
-std::vector<Line> BreakLines(const QFontMetrics& fm, const QString& s, const QRect& rect, UINT flags)
+std::vector<Line> BreakLines(const QFont& font, const QString& s, const QRect& rect, UINT flags)
 {
     std::vector<Line> lines;
     if (s.isEmpty())
         return lines;
     if (flags & DT_SINGLELINE) {
-        lines.push_back(MakeLine(fm, s, 0, int(s.size())));
+        lines.push_back(MakeLine(font, s, 0, int(s.size())));
         return lines;
     }
     // A line end is CR LF, CR or LF; one at the very end of the text starts
@@ -106,9 +211,9 @@ std::vector<Line> BreakLines(const QFontMetrics& fm, const QString& s, const QRe
         while (end < s.size() && s[end] != u'\r' && s[end] != u'\n')
             ++end;
         if (flags & DT_WORDBREAK)
-            Wrap(fm, s, start, end, rect.width(), lines);
+            Wrap(font, s, start, end, rect.width(), lines);
         else
-            lines.push_back(MakeLine(fm, s, start, end));
+            lines.push_back(MakeLine(font, s, start, end));
         if (end < s.size() && s[end] == u'\r' && end + 1 < s.size() && s[end + 1] == u'\n')
             ++end;
         start = end + 1;
@@ -119,9 +224,8 @@ std::vector<Line> BreakLines(const QFontMetrics& fm, const QString& s, const QRe
 Layout LayOut(const QFont& font, const QRect& rect, const QString& text, UINT flags)
 {
     Layout l;
-    QFontMetrics fm(font);
     l.plain = (flags & DT_NOPREFIX) ? text : Unprefix(text, &l.marks);
-    l.lines = BreakLines(fm, l.plain, rect, flags);
+    l.lines = BreakLines(font, l.plain, rect, flags);
     l.cell = CellOf(font);
     int height = int(l.lines.size()) * l.cell.height;
     int y = rect.top();
@@ -152,20 +256,17 @@ constexpr int kInkRoom = 2;
 // box relative to that origin.  The font engine's own glyph boxes are the
 // outline's, rounded outwards, and may hold a row or column more than the
 // single-colour glyph has ink in; the glyph itself is the measure.  Each
-// character is measured once per font (fontKey is the font's key).
-QRect GlyphInk(const QFont& font, const QString& fontKey, const QString& glyph)
+// character is measured once per font.
+QRect GlyphInk(RunFace& face, const QString& glyph)
 {
-    static QHash<QString, QRect> measured;
-    QString key = fontKey + QChar(0) + glyph;
-    auto found = measured.constFind(key);
+    QHash<QString, QRect>& measured = face.glyphInks();
+    auto found = measured.constFind(glyph);
     if (found != measured.constEnd())
         return *found;
+    const QFont& font = face.font();
     // A character is drawn as its glyph, by index: nothing to shape.
-    static QHash<QString, QRawFont> rawFonts;
-    auto raw = rawFonts.find(fontKey);
-    if (raw == rawFonts.end())
-        raw = rawFonts.insert(fontKey, QRawFont::fromFont(font));
-    QList<quint32> indexes = raw->glyphIndexesForString(glyph);
+    const QRawFont& raw = face.raw();
+    QList<quint32> indexes = raw.glyphIndexesForString(glyph);
     QFontMetrics fm(font);
     QRect bounds = (glyph.size() == 1 ? fm.boundingRect(glyph[0]) : fm.boundingRect(glyph))
                        .adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
@@ -178,7 +279,7 @@ QRect GlyphInk(const QFont& font, const QString& fontKey, const QString& glyph)
             p.setPen(Qt::black);
             if (glyph[0].isPrint()) {
                 QGlyphRun run;
-                run.setRawFont(*raw);
+                run.setRawFont(raw);
                 run.setGlyphIndexes(indexes);
                 run.setPositions({QPointF(0, 0)});
                 p.drawGlyphRun(-bounds.topLeft(), run);
@@ -196,11 +297,40 @@ QRect GlyphInk(const QFont& font, const QString& fontKey, const QString& glyph)
         }
         box.translate(bounds.topLeft());
     }
-    measured.insert(key, box);
+    measured.insert(glyph, box);
     return box;
 }
 
 }  // namespace
+
+int TextRunWidth(const QFont& font, const QString& text)
+{
+    int width = 0;
+    if (FaceOf(font).Place(text, nullptr, nullptr, &width))
+        return width;
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void DrawTextRun(QPainter& painter, const QPoint& origin, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    RunFace& face = FaceOf(painter.font());
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    int width = 0;
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
+    if (!face.Place(text, &glyphs, &positions, &width)) {
+        painter.drawText(origin, text);
+        return;
+    }
+    QGlyphRun run;
+    run.setRawFont(face.raw());
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(origin, run);
+}
 
 QFont SystemFont()
 {
@@ -234,10 +364,10 @@ TextCell CellOf(const QFont& font)
 
 void PaintPrefixedText(QPainter& painter, const QRect& rect, const QString& text, UINT flags)
 {
-    Layout l = LayOut(painter.font(), rect, text, flags);
+    const QFont font = painter.font();
+    Layout l = LayOut(font, rect, text, flags);
     if (l.lines.empty())
         return;
-    QFontMetrics fm(painter.font());
     QColor ink = painter.pen().color();
     bool opaque = painter.backgroundMode() == Qt::OpaqueMode;
     painter.save();
@@ -251,13 +381,13 @@ void PaintPrefixedText(QPainter& painter, const QRect& rect, const QString& text
         int x = LineX(rect, line, flags);
         if (opaque && line.width > 0)
             painter.fillRect(QRect(x, y, line.width, l.cell.height), painter.background());
-        painter.drawText(QPoint(x, y + l.cell.ascent), l.plain.mid(line.start, line.length));
+        DrawTextRun(painter, QPoint(x, y + l.cell.ascent), l.plain.mid(line.start, line.length));
         for (int mark : l.marks) {
             if (mark < line.start || mark >= line.start + line.length)
                 continue;
             int length = (l.plain[mark].isHighSurrogate() && mark + 1 < line.start + line.length) ? 2 : 1;
-            int ux = x + fm.horizontalAdvance(l.plain.mid(line.start, mark - line.start));
-            painter.fillRect(QRect(ux, y + l.cell.underline, fm.horizontalAdvance(l.plain.mid(mark, length)), 1), ink);
+            int ux = x + TextRunWidth(font, l.plain.mid(line.start, mark - line.start));
+            painter.fillRect(QRect(ux, y + l.cell.underline, TextRunWidth(font, l.plain.mid(mark, length)), 1), ink);
         }
         y += l.cell.height;
     }
@@ -286,16 +416,15 @@ QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, 
     // (no kerning, full hinting), so the union of their boxes is the
     // line's ink.  A caption is measured once: a focused button asks again
     // at every repaint.
-    static QHash<QString, QRect> measured;
-    QString fontKey = font.key();
-    QString captionKey = fontKey + QChar(0) + QString::number(flags) + QChar(0) + QString::number(rect.width()) +
-                         QChar(0) + QString::number(rect.height()) + QChar(0) + text;
+    RunFace& face = FaceOf(font);
+    QHash<QString, QRect>& measured = face.captionInks();
+    QString captionKey = QString::number(flags) + QChar(0) + QString::number(rect.width()) + QChar(0) +
+                         QString::number(rect.height()) + QChar(0) + text;
     auto found = measured.constFind(captionKey);
     if (found != measured.constEnd())
         return found->isNull() ? QRect() : found->translated(rect.topLeft());
 
     Layout l = LayOut(font, rect, text, flags);
-    QFontMetrics fm(font);
     QRect ink;
     int y = l.first.y();
     for (const Line& line : l.lines) {
@@ -304,19 +433,16 @@ QRect PrefixedInkBox(const QFont& font, const QRect& rect, const QString& text, 
         for (int i = line.start; i < line.start + line.length;) {
             int units = l.plain[i].isHighSurrogate() && i + 1 < line.start + line.length ? 2 : 1;
             QString glyph = l.plain.mid(i, units);
-            ink |= GlyphInk(font, fontKey, glyph).translated(x + advance, y + l.cell.ascent);
-            // A character's own advance is the cheaper measure; a line end within
-            // a single line is measured as the text measures it.
-            advance +=
-                units == 1 && l.plain[i].isPrint() ? fm.horizontalAdvance(l.plain[i]) : fm.horizontalAdvance(glyph);
+            ink |= GlyphInk(face, glyph).translated(x + advance, y + l.cell.ascent);
+            advance += TextRunWidth(font, glyph);
             i += units;
         }
         for (int mark : l.marks) {
             if (mark < line.start || mark >= line.start + line.length)
                 continue;
             int length = (l.plain[mark].isHighSurrogate() && mark + 1 < line.start + line.length) ? 2 : 1;
-            int ux = x + fm.horizontalAdvance(l.plain.mid(line.start, mark - line.start));
-            ink |= QRect(ux, y + l.cell.underline, fm.horizontalAdvance(l.plain.mid(mark, length)), 1);
+            int ux = x + TextRunWidth(font, l.plain.mid(line.start, mark - line.start));
+            ink |= QRect(ux, y + l.cell.underline, TextRunWidth(font, l.plain.mid(mark, length)), 1);
         }
         y += l.cell.height;
     }

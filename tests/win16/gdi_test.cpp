@@ -4,7 +4,10 @@
 // checked on the pixels of real images.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QStringList>
 
 #include <cstdlib>
 #include <functional>
@@ -440,6 +443,76 @@ TEST(GdiText, TheInkBoxOfEveryCaptionIsWhereItsPixelsAre)
                           drawn);
             }
         }
+    }
+}
+
+// Every character the program's texts can hold, in code order: the single
+// bytes, then each pair CP932 gives a meaning.
+QString EveryCp932Character()
+{
+    std::string bytes;
+    for (int b = 0x20; b <= 0xDF; ++b)
+        if (b < 0x7F || b > 0xA0)
+            bytes += char(b);
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            std::string pair{char(lead), char(trail)};
+            std::string utf8 = win16::Cp932ToUtf8(pair);
+            if (utf8 != "\xEF\xBF\xBD")
+                bytes += pair;
+        }
+    }
+    return QString::fromStdString(win16::Cp932ToUtf8(bytes));
+}
+
+// A line drawn with QPainter::drawText, which shapes it, or as a run of
+// glyphs, each on the pen's colour, at the device pixel ratio.
+QImage DrawLine(const QString& text, qreal ratio, bool asRun)
+{
+    QImage image((QSizeF(34 * 16 + 8, 24) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kPaper);
+    QPainter p(&image);
+    p.setFont(win16::gdi::SystemFont());
+    p.setPen(QColor(kInk));
+    if (asRun)
+        win16::gdi::DrawTextRun(p, QPoint(4, 18), text);
+    else
+        p.drawText(QPoint(4, 18), text);
+    return image;
+}
+
+TEST(GdiText, ALineDrawnAsARunLooksAndMeasuresAsQtShapesIt)
+{
+    // Runs of glyphs stand in for Qt's text layout; every character the
+    // program can show must come out as the layout has it, pixel for pixel
+    // and in width, side by side with its neighbours in code order, at both
+    // ratios.  The last lines hold what a run must leave to the layout:
+    // combining marks, right-to-left text, a character the font lacks, a tab.
+    QString all = EveryCp932Character();
+    ASSERT_GT(all.size(), 7000);
+    QStringList lines;
+    for (qsizetype i = 0; i < all.size(); i += 32)
+        lines << all.mid(i, 32);
+    lines << QStringLiteral("office affluent fjord ffi ffl") << QString::fromUtf8("ｶﾞｷﾞﾊﾟ ﾎﾟｯﾌﾟ ｰ｡｢｣")
+          << QString::fromUtf8("e\u0301a\u0308 cafe\u0301") << QString::fromUtf8("abc אבג 123 دهو")
+          << QString::fromUtf8("𠀋 😀 ☃") << QStringLiteral("a\tb");
+    QFontMetrics fm(win16::gdi::SystemFont());
+    int mismatched = 0;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(win16::gdi::TextRunWidth(win16::gdi::SystemFont(), line), fm.horizontalAdvance(line));
+        for (qreal ratio : {1.0, 2.0}) {
+            bool same = DrawLine(line, ratio, true) == DrawLine(line, ratio, false);
+            EXPECT_TRUE(same) << "at ratio " << ratio;
+            mismatched += !same;
+        }
+        if (mismatched > 5)
+            break;
     }
 }
 

@@ -350,19 +350,18 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setClipRect(r);
     painter->setFont(gdi::SystemFont());
     painter->setPen(ink);
-    QFontMetrics fm(painter->font());
     int baseline = r.top() + gdi::CellOf(painter->font()).ascent;
     QString text = index.data().toString();
     if (!view_->UsesTabs()) {
-        painter->drawText(QPoint(r.left(), baseline), text);
+        gdi::DrawTextRun(*painter, QPoint(r.left(), baseline), text);
     } else {
         int x = 0;
         const QStringList segments = text.split(u'\t');
         for (qsizetype i = 0; i < segments.size(); ++i) {
             if (i > 0)
                 x = view_->Tabs().Next(x);
-            painter->drawText(QPoint(r.left() + x, baseline), segments[i]);
-            x += fm.horizontalAdvance(segments[i]);
+            gdi::DrawTextRun(*painter, QPoint(r.left() + x, baseline), segments[i]);
+            x += gdi::TextRunWidth(painter->font(), segments[i]);
         }
     }
     // The line that keyboard moves start from, while the list has the focus.
