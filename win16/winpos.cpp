@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 #include "win16/desktop_impl.h"
@@ -66,6 +67,50 @@ void InvalidateTree(HWND hwnd)
     }
 }
 
+// Asks the desktop to activate a window being mapped once its first picture
+// is on the screen, when none of the program's windows is active (its first
+// window).  Asked at once, Qt sends the request when the map is done and
+// waits for the display's answer, and the window manager's focus change and
+// the window's new state reach Qt ahead of the first expose, so the window
+// shows empty a millisecond longer.  A window opened from an active one (a
+// dialog) is activated at once, so that keys typed meanwhile reach it.  The
+// request is dropped if a window of the program has become active meanwhile
+// (the window manager focuses new windows, the user may click another), or
+// the program has activated another window (a message box at start) or
+// hidden this one.
+class ActivateWhenShown : public QObject {
+public:
+    ActivateWhenShown(QWindow* window, HWND hwnd)
+        : QObject(window)
+        , hwnd_(hwnd)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            // Queued: the expose paints first.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    WindowRecord* w = Wnd(hwnd_);
+                    if (w != nullptr && w->frame && activeHwnd == hwnd_ && w->visible && !w->minimized &&
+                        QApplication::activeWindow() == nullptr)
+                        w->frame->activateWindow();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    HWND hwnd_;
+};
+
 void Activate(WindowRecord* w, bool newlyShown = false)
 {
     if (!w->frame)
@@ -82,6 +127,11 @@ void Activate(WindowRecord* w, bool newlyShown = false)
     // reaches Qt ahead of the first picture.
     if (!newlyShown)
         w->frame->raise();
+    QWindow* window = w->frame->windowHandle();
+    if (newlyShown && window != nullptr && !window->isExposed() && QApplication::activeWindow() == nullptr) {
+        new ActivateWhenShown(window, w->hwnd);
+        return;
+    }
     w->frame->activateWindow();
 }
 
