@@ -10,7 +10,6 @@
 // LB_ messages never does.
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
