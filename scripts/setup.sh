@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-build}
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libglib2.0-dev libxcb1-dev libxcb-res0-dev
-          fonts-ipafont-gothic xdg-utils)
+          libfontconfig-dev fonts-ipafont-gothic xdg-utils)
 if [ "$mode" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb openbox xdotool faketime imagemagick x11-utils
              x11-xserver-utils xclip python3 tzdata clang clang-format libclang-rt-14-dev xfwm4 desktop-file-utils appstream

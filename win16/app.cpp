@@ -12,6 +12,7 @@
 #include "win16/accessible_impl.h"
 #include "win16/clock.h"
 #include "win16/desktop_impl.h"
+#include "win16/fontsetup_impl.h"
 #include "win16/gdi_impl.h"
 #include "win16/style_impl.h"
 
@@ -31,6 +32,7 @@ void InitApplication(int* argc, char** argv)
     // Qt takes the user's locale for the C library too; the program formats
     // its dates with strftime and expects the C locale's English weekdays.
     setlocale(LC_TIME, "C");
+    ReadFontConfigurationAhead();
     app->setFont(gdi::SystemFont());
     // The program speaks Japanese whatever the desktop's language: so do the
     // parts Qt draws itself (the file and colour dialogs, context menus).

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "win16/fontsetup_impl.h"
 #include "win16/gdi_impl.h"
 
 namespace win16::gdi {
@@ -155,6 +156,7 @@ private:
 
 RunFace& FaceOf(const QFont& font)
 {
+    AwaitFontConfiguration();
     // A program draws in one font or two; the last one asked is first.
     static std::vector<std::unique_ptr<RunFace>> faces;
     for (size_t i = 0; i < faces.size(); ++i) {
@@ -351,6 +353,7 @@ QFont SystemFont()
 
 TextCell CellOf(const QFont& font)
 {
+    AwaitFontConfiguration();
     QFontMetrics fm(font);
     TextCell cell;
     // The original platform's font heights are cell heights; IPAGothic's

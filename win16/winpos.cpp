@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "win16/desktop_impl.h"
+#include "win16/fontsetup_impl.h"
 #include "win16/seams_impl.h"
 #include "win16/message.h"
 #include "win16/paint_impl.h"
@@ -262,6 +263,10 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     WindowRecord* w = Wnd(hwnd);
     if (w == nullptr || !w->frame)
         return FALSE;
+    // A child of a hidden window is only marked shown; Qt lays out and
+    // measures nothing before its window is shown.
+    if (IsTopLevel(w) || w->frame->window()->isVisible())
+        AwaitFontConfiguration();
     BOOL wasVisible = w->visible ? TRUE : FALSE;
     bool wasMinimized = w->minimized;
     bool activate = false;

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "win16/app_impl.h"
+#include "win16/fontsetup_impl.h"
 #include "win16/seams_impl.h"
 #include "win16/message_impl.h"
 #include "win16/testing/win16test.h"
@@ -64,6 +65,9 @@ void InitForTests(int* argc, char** argv)
     // tests keep theirs away from the user's.
     UseTemporaryQtSettings();
     win16::InitApplication(argc, argv);
+    // Tests count the descriptors and threads of their process from their
+    // first line on: the font configuration's reader has ended by then.
+    win16::AwaitFontConfiguration();
     win16::seams::SetRealTimers(false);
     win16::seams::SetShellRecording(true);
     win16::seams::SetNoticeRecording(true);
