@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <malloc.h>
+
 #include <clocale>
 
 #include "win16/accessible_impl.h"
@@ -22,6 +24,11 @@ void InitApplication(int* argc, char** argv)
 {
     if (QCoreApplication::instance() != nullptr)
         return;
+    // The C library gives every thread that allocates a heap of its own,
+    // and each keeps the pages it has touched, tens of kilobytes and more; the
+    // program's threads besides the GUI thread (Qt's X and D-Bus readers,
+    // the font reader, a save's flushes) allocate little, and share one.
+    mallopt(M_ARENA_MAX, 2);
     // The program's geometry (dialog units, the time signal's 386 x 50
     // pixels) is in Qt's device-independent pixels, and Qt scales every
     // window by the desktop's factor (Xft.dpi, QT_SCREEN_SCALE_FACTORS) as
