@@ -55,6 +55,16 @@ void QuietHandler(QtMsgType, const QMessageLogContext&, const QString& message)
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The system's font configuration library keeps what it reads for the life
+// of the process, and every test binary has it read at once (listing its
+// tests included): none of that is the program's to leak.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 void InitForTests(int* argc, char** argv)
 {
     // In-process tests draw off screen unless the caller chose a display.
