@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -34,13 +35,24 @@ QIcon IconFromResource(const ICON_DEF* def)
 {
     QImage image(def->width, def->height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    std::string palette = def->palette ? def->palette : "";
+    // Each character of the palette stands for its first colour; a pixel
+    // of any other character stays transparent.
+    std::array<QRgb, 256> colorOf{};
+    std::array<bool, 256> painted{};
+    for (int k = 0; def->palette && def->palette[k]; ++k) {
+        auto c = static_cast<unsigned char>(def->palette[k]);
+        if (!painted[c]) {
+            painted[c] = true;
+            colorOf[c] = gdi::ToQColor(def->colors[k]).rgba();
+        }
+    }
     for (int y = 0; y < def->height; ++y) {
         const char* row = def->rows[y];
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < def->width && row[x]; ++x) {
-            size_t k = palette.find(row[x]);
-            if (k != std::string::npos)
-                image.setPixelColor(x, y, gdi::ToQColor(def->colors[k]));
+            auto c = static_cast<unsigned char>(row[x]);
+            if (painted[c])
+                line[x] = colorOf[c];
         }
     }
     return QIcon(QPixmap::fromImage(image));
