@@ -291,13 +291,22 @@ QRect GlyphInk(RunFace& face, const QString& glyph)
                 p.drawText(-bounds.topLeft(), glyph);
             }
         }
-        for (int y = 0; y < image.height(); ++y) {
+        const int width = image.width();
+        const int height = image.height();
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height; ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(row[x]) != 0)
-                    box |= QRect(x, y, 1, 1);
+            for (int x = 0; x < width; ++x) {
+                if (qAlpha(row[x]) == 0)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
-        box.translate(bounds.topLeft());
+        if (right >= 0)
+            box = QRect(QPoint(left, top), QPoint(right, bottom)).translated(bounds.topLeft());
     }
     measured.insert(glyph, box);
     return box;
