@@ -25,7 +25,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-packages=(cmake g++ make pkg-config qt6-base-dev libglib2.0-dev libxcb1-dev libfontconfig-dev fonts-ipafont-gothic googletest libgtest-dev
+packages=(cmake g++ make pkg-config qt6-base-dev libglib2.0-dev libxcb1-dev libxcb-res0-dev libfontconfig-dev
+          fonts-ipafont-gothic googletest libgtest-dev
           libx11-dev valgrind xvfb openbox xdotool x11-utils fontconfig python3)
 missing=()
 for p in "${packages[@]}"; do
