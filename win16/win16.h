@@ -40,6 +40,8 @@
 //   controls/        the predefined controls, one file each, with their
 //                    shared parts in control.cpp
 //   app.cpp          Qt's application object, the instance handles
+//   fontsetup.cpp    the desktop's font configuration, read on a thread of
+//                    its own while the rest of a start goes on
 //   module.cpp       the module's own path
 //   desktop_impl.h   the desktop's part behind one interface: the core's
 //                    side in policy.cpp, the desktop's in desktop.cpp
