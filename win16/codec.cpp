@@ -2,11 +2,10 @@
 
 #include "win16/codec.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 // Lead bytes of CP932: 0x81-0x9F and 0xE0-0xFC.  Half-width katakana
 // (0xA1-0xDF) are single bytes.
@@ -52,54 +51,64 @@ namespace win16 {
 namespace {
 
 // The table is the system's CP932 (glibc's), which reads and writes as
-// Windows does.  A character that CP932 holds more than once is written in
-// one form and read in all: its JIS X 0208 form where it has one, else its
-// form in NEC's row 13 (lead byte 0x87), else its IBM extension (lead bytes
-// 0xFA-0xFC); the NEC-selected copy of the IBM extensions (lead bytes 0xED
-// and 0xEE) is read but never written.  The bytes 0x80, 0xA0 and 0xFD-0xFF,
-// which Windows maps to U+0080 and private-use characters, are no
-// characters here.
-//
-// One conversion descriptor per direction for the whole run; the program is
-// single-threaded and iconv keeps no state between whole conversions once it
-// has been reset.
-iconv_t Descriptor(const char* to, const char* from)
-{
-    iconv_t cd = iconv_open(to, from);
-    return cd;
-}
+// Windows does, written out at build time (cp932_table.inc): nothing is
+// loaded to convert at run time.  A character that CP932 holds more than
+// once is written in one form and read in all: its JIS X 0208 form where it
+// has one, else its form in NEC's row 13 (lead byte 0x87), else its IBM
+// extension (lead bytes 0xFA-0xFC); the NEC-selected copy of the IBM
+// extensions (lead bytes 0xED and 0xEE) is read but never written.  The
+// bytes 0x80, 0xA0 and 0xFD-0xFF, which Windows maps to U+0080 and
+// private-use characters, are no characters here.
+#include "win16/cp932_table.inc"
 
-iconv_t FromCp932()
+void AppendUtf8(std::string& out, char16_t c)
 {
-    static iconv_t cd = Descriptor("UTF-8", "CP932");
-    return cd;
-}
-
-iconv_t ToCp932()
-{
-    static iconv_t cd = Descriptor("CP932", "UTF-8");
-    return cd;
-}
-
-// Converts one piece; returns false when iconv refused it.
-bool ConvertPiece(iconv_t cd, const char* in, size_t inLen, std::string& out)
-{
-    if (cd == (iconv_t)-1)
-        return false;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char buffer[16];
-    char* src = const_cast<char*>(in);
-    size_t left = inLen;
-    std::string piece;
-    while (left > 0) {
-        char* dst = buffer;
-        size_t room = sizeof buffer;
-        size_t r = iconv(cd, &src, &left, &dst, &room);
-        piece.append(buffer, (size_t)(dst - buffer));
-        if (r == (size_t)-1 && errno != E2BIG)
-            return false;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
-    out += piece;
+}
+
+// What one byte, or a lead byte and the byte after it, reads as; 0 for no
+// character.
+char16_t Read(const unsigned char* bytes, size_t length)
+{
+    if (length == 1)
+        return kCp932Singles[bytes[0] - 0x80];
+    int lead = bytes[0] <= 0x9F ? bytes[0] - 0x81 : bytes[0] - 0xE0 + (0x9F - 0x81 + 1);
+    return kCp932Pairs[lead][bytes[1]];
+}
+
+// The CP932 form of the one UTF-8 sequence given, as the system's converter
+// writes it; false when it writes none.  A sequence that is no valid UTF-8
+// finds no form, or one that does not read back as the sequence, which the
+// caller refuses.
+bool Write(std::string_view sequence, std::string& out)
+{
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
+    if (sequence.size() < 2 || sequence.size() > 3)
+        return false;
+    char32_t c = byte(0) & (sequence.size() == 2 ? 0x1F : 0x0F);
+    for (size_t i = 1; i < sequence.size(); ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    const Cp932Written* end = kCp932Written + std::size(kCp932Written);
+    const Cp932Written* found =
+        std::lower_bound(kCp932Written, end, c, [](const Cp932Written& w, char32_t v) { return w.character < v; });
+    if (found == end || found->character != c)
+        return false;
+    out.clear();
+    if (found->bytes > 0xFF)
+        out += char(found->bytes >> 8);
+    out += char(found->bytes & 0xFF);
     return true;
 }
 
@@ -131,9 +140,12 @@ std::string Cp932ToUtf8(std::string_view cp932)
             continue;
         }
         size_t len = (IsDBCSLeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
-        if (!ConvertPiece(FromCp932(), cp932.data() + i, len, out)) {
+        char16_t character = Read(reinterpret_cast<const unsigned char*>(cp932.data() + i), len);
+        if (character == 0) {
             out += "\xEF\xBF\xBD";
             len = 1;
+        } else {
+            AppendUtf8(out, character);
         }
         i += len;
     }
@@ -182,8 +194,7 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out)
         }
         size_t len = Utf8SequenceLength(c);
         std::string piece;
-        if (i + len > utf8.size() || !ConvertPiece(ToCp932(), utf8.data() + i, len, piece) ||
-            !Writable(piece, utf8.substr(i, len))) {
+        if (i + len > utf8.size() || !Write(utf8.substr(i, len), piece) || !Writable(piece, utf8.substr(i, len))) {
             out += '?';
             whole = false;
         } else {

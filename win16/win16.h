@@ -8,7 +8,7 @@
 // them:
 //   types.h     data types, handles, constants, messages, styles
 //   codec.h     CP932 text: the double-byte helper and the conversions
-//               (codec.cpp)
+//               (codec.cpp, by tables that tablegen/ writes at build time)
 //   kernel.h    files, module name, memory, libraries, strings (kernel.cpp;
 //               the replacement files of a whole save in replace.cpp; the
 //               path and error helpers and the last error that the file
