@@ -211,7 +211,9 @@ bool AwaitsIconify(const WindowRecord* w)
 
 bool StandsIn(const WindowRecord* w)
 {
-    return w->frame && w->frame->property(kStandInProperty).toBool();
+    // The icon stands only for a top-level window; a child's frame is not
+    // asked (a property read by name, at every show of every control).
+    return w->parent == 0 && w->frame && w->frame->property(kStandInProperty).toBool();
 }
 
 void EndStandIn(WindowRecord* w)

@@ -301,8 +301,8 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
         break;
     default:  // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE, SW_SHOWMAXIMIZED
         // A window that the tray icon stands for stays an icon, as a
-        // minimized window does; the icon stands only for top-level ones.
-        if (!IsTopLevel(w) || !desktop::Current().standsIn(w))
+        // minimized window does.
+        if (!desktop::Current().standsIn(w))
             f->show();
         w->visible = true;
         activate = showCommand == SW_SHOW || showCommand == SW_SHOWMAXIMIZED;
