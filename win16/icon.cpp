@@ -9,7 +9,6 @@
 
 #include <array>
 #include <map>
-#include <string>
 
 #include "win16/gdi_impl.h"
 #include "win16/handles_impl.h"
@@ -36,24 +35,19 @@ QIcon IconFromResource(const ICON_DEF* def)
     QImage image(def->width, def->height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     // Each character of the palette stands for its first colour; a pixel
-    // of any other character stays transparent.
+    // of any other character is transparent.  A resource's colours are
+    // opaque, so 0 (transparent) stands for no colour.
     std::array<QRgb, 256> colorOf{};
-    std::array<bool, 256> painted{};
     for (int k = 0; def->palette && def->palette[k]; ++k) {
         auto c = static_cast<unsigned char>(def->palette[k]);
-        if (!painted[c]) {
-            painted[c] = true;
+        if (colorOf[c] == 0)
             colorOf[c] = gdi::ToQColor(def->colors[k]).rgba();
-        }
     }
     for (int y = 0; y < def->height; ++y) {
         const char* row = def->rows[y];
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < def->width && row[x]; ++x) {
-            auto c = static_cast<unsigned char>(row[x]);
-            if (painted[c])
-                line[x] = colorOf[c];
-        }
+        for (int x = 0; x < def->width && row[x]; ++x)
+            line[x] = colorOf[static_cast<unsigned char>(row[x])];
     }
     return QIcon(QPixmap::fromImage(image));
 }
