@@ -61,11 +61,11 @@ namespace {
 // private-use characters, are no characters here.
 #include "win16/cp932_table.inc"
 
+// A character of the tables in UTF-8: none is ASCII (the table writer
+// stops where a byte above 0x7F reads as one).
 void AppendUtf8(std::string& out, char16_t c)
 {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
+    if (c < 0x800) {
         out += char(0xC0 | (c >> 6));
         out += char(0x80 | (c & 0x3F));
     } else {
