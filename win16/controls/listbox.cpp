@@ -177,8 +177,9 @@ public:
     }
 
 private:
-    // Device rows of a band: under the raster engine's threshold of 96.
-    static constexpr int kBandRows = 64;
+    // Device rows of a band: the most under the raster engine's threshold of
+    // 96, since the style paints the whole bar for each band.
+    static constexpr int kBandRows = 95;
 };
 
 QStyle* ScrollBarStyle()
