@@ -12,7 +12,8 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libglib2.
 if [ "$mode" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb openbox xdotool faketime imagemagick x11-utils
              x11-xserver-utils xclip python3 tzdata clang clang-format libclang-rt-14-dev xfwm4 desktop-file-utils appstream
-             at-spi2-core python3-pyatspi dbus-daemon i3-wm trayer strace sway xwayland qt6-wayland wtype)
+             at-spi2-core python3-pyatspi dbus-daemon i3-wm trayer strace sway xwayland qt6-wayland wtype
+             fonts-dejavu-core)
 fi
 
 missing=()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "win16/fontsetup_impl.h"
+#include "win16/fontwidths_impl.h"
 #include "win16/gdi_impl.h"
 
 namespace win16::gdi {
@@ -87,11 +88,13 @@ public:
         , raw_(QRawFont::fromFont(font))
         , placeable_(raw_.isValid() && !font.kerning() && !font.underline() && !font.overline() && !font.strikeOut() &&
                      font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase)
+        , widths_(placeable_ ? DesignWidths::Read(font, raw_) : DesignWidths())
     {
     }
 
     const QFont& font() const { return font_; }
     const QRawFont& raw() const { return raw_; }
+    const DesignWidths& widths() const { return widths_; }
     // Each character's ink and each caption's, by the caption's flags, size
     // and text, as PrefixedInkBox measures them.
     QHash<QString, QRect>& glyphInks() { return glyphInks_; }
@@ -137,7 +140,9 @@ private:
         if (!c.isSurrogate() && c.isPrint() && leftToRight && !mark) {
             QList<quint32> indexes = raw_.glyphIndexesForString(QString(c));
             if (indexes.size() == 1 && indexes[0] != 0) {
-                qreal advance = raw_.advancesForGlyphIndexes(indexes).value(0).x();
+                qreal advance = widths_.Advance(indexes[0]);
+                if (advance == 0)
+                    advance = raw_.advancesForGlyphIndexes(indexes).value(0).x();
                 if (advance > 0 && advance == std::floor(advance))
                     g = RunGlyph{indexes[0], int(advance)};
             }
@@ -149,6 +154,7 @@ private:
     QFont font_;
     QRawFont raw_;
     bool placeable_;
+    DesignWidths widths_;
     QHash<char16_t, RunGlyph> glyphs_;
     QHash<QString, QRect> glyphInks_;
     QHash<QString, QRect> captionInks_;
@@ -251,7 +257,8 @@ int LineX(const QRect& rect, const Line& line, UINT flags)
     return rect.left();
 }
 
-// How far a glyph's ink may reach beyond the box the font engine gives it.
+// How far a glyph's ink may reach beyond its outline's box: the hinter moves
+// points by up to a pixel.
 constexpr int kInkRoom = 2;
 
 // The pixels one character inks, drawn at the origin of its baseline, as a
@@ -269,9 +276,14 @@ QRect GlyphInk(RunFace& face, const QString& glyph)
     // A character is drawn as its glyph, by index: nothing to shape.
     const QRawFont& raw = face.raw();
     QList<quint32> indexes = raw.glyphIndexesForString(glyph);
-    QFontMetrics fm(font);
-    QRect bounds = (glyph.size() == 1 ? fm.boundingRect(glyph[0]) : fm.boundingRect(glyph))
-                       .adjusted(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
+    // The face's own box for all its glyphs, where it tells one: the font
+    // engine's box of this one glyph would cost a load of the glyph.
+    QRect bounds = face.widths().Bounds();
+    if (bounds.isEmpty() || !glyph[0].isPrint()) {
+        QFontMetrics fm(font);
+        bounds = glyph.size() == 1 ? fm.boundingRect(glyph[0]) : fm.boundingRect(glyph);
+    }
+    bounds.adjust(-kInkRoom, -kInkRoom, kInkRoom, kInkRoom);
     QRect box;
     if (!bounds.isEmpty() && indexes.size() == 1) {
         QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);

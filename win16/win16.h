@@ -22,7 +22,9 @@
 //               icons and the cursor (icon.cpp); menus (menu.cpp)
 //   dialog.h    dialog templates, modal dialogs (dialog.cpp), message boxes
 //               (msgbox.cpp)
-//   gdi.h       device contexts, brushes, pens (gdi.cpp), text (gdi_text.cpp)
+//   gdi.h       device contexts, brushes, pens (gdi.cpp), text (gdi_text.cpp,
+//               with a face's own widths read from its tables in
+//               fontwidths.cpp)
 //   shell.h     starting programs (shell.cpp) and launchers (launcher.cpp),
 //               with the start process they share (spawn.cpp); dropped
 //               files (drop.cpp)

@@ -4,6 +4,7 @@
 // checked on the pixels of real images.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -513,6 +514,46 @@ TEST(GdiText, ALineDrawnAsARunLooksAndMeasuresAsQtShapesIt)
         }
         if (mismatched > 5)
             break;
+    }
+}
+
+TEST(GdiText, RunsOfOtherFontsMeasureAsQtHintsThem)
+{
+    // A run takes a face's design widths where they are whole pixels and the
+    // face promises that its instructions leave them alone; elsewhere the
+    // hinted widths.  Faces of each kind at sizes where design and hinted
+    // widths part: a proportional face, a face made bold by the font engine
+    // (its glyphs get a pixel wider), and faces whose instructions may
+    // change widths (DejaVu Serif at 16 pixels hints ten glyphs with whole
+    // design widths a pixel apart from them).
+    struct Case {
+        const char* family;
+        int pixels;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"IPAGothic", 16, true},    {"IPAGothic", 12, false},        {"IPAGothic", 11, false},
+        {"IPAPGothic", 16, false},  {"IPAPGothic", 11, true},        {"DejaVu Serif", 16, false},
+        {"DejaVu Sans", 11, false}, {"DejaVu Sans Mono", 16, false},
+    };
+    QString all = EveryCp932Character();
+    for (const Case& c : cases) {
+        QFont font(QString::fromUtf8(c.family));
+        font.setPixelSize(c.pixels);
+        font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        font.setKerning(false);
+        font.setBold(c.bold);
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.pixels) + (c.bold ? " bold" : ""));
+        ASSERT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.family));
+        QFontMetrics fm(font);
+        int mismatched = 0;
+        for (qsizetype i = 0; i < all.size() && mismatched < 5; i += 16) {
+            QString line = all.mid(i, 16);
+            int width = win16::gdi::TextRunWidth(font, line);
+            EXPECT_EQ(width, fm.horizontalAdvance(line)) << line.toStdString();
+            mismatched += width != fm.horizontalAdvance(line);
+        }
     }
 }
 
