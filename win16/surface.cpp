@@ -48,11 +48,6 @@ namespace {
 constexpr qint64 kPlacingMs = 1500;
 constexpr int kPlaceFixes = 2;
 
-void Tag(QWidget* widget, HWND hwnd)
-{
-    widget->setProperty("win16.hwnd", (uint)hwnd);
-}
-
 QColor InitialColor(const WindowRecord* w)
 {
     QColor c;
@@ -70,7 +65,7 @@ public:
         : QWidget(owner, flags)
         , hwnd_(hwnd)
     {
-        Tag(this, hwnd);
+        TagWidget(this, hwnd);
     }
 
 protected:
@@ -185,7 +180,7 @@ public:
         , hwnd_(hwnd)
         , fill_(fill)
     {
-        Tag(this, hwnd);
+        TagWidget(this, hwnd);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::ClickFocus);
     }
@@ -330,7 +325,7 @@ void AttachControlWidget(WindowRecord* w, QWidget* widget, int x, int y, int wid
     widget->setAcceptDrops(false);
     WindowRecord* parent = Wnd(w->parent);
     widget->setParent(parent ? parent->client.data() : nullptr);
-    Tag(widget, w->hwnd);
+    TagWidget(widget, w->hwnd);
     widget->hide();
     widget->setGeometry(x, y, width, height);
     w->frame = widget;

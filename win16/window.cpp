@@ -5,6 +5,7 @@
 #include "win16/window.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,15 +108,39 @@ HWND TopLevelOf(HWND hwnd)
     return w ? w->hwnd : 0;
 }
 
+namespace {
+
+// The window each widget of the layer stands for.  Input filtering asks for
+// every event, so it is a look-up by address; a widget leaves it as it is
+// destroyed, its children each as theirs are.  Widgets may outlive the
+// static objects (some are destroyed as the program exits), so the table
+// stays to the end.
+QHash<const QObject*, HWND>& TaggedWidgets()
+{
+    static auto* tagged = new QHash<const QObject*, HWND>;
+    return *tagged;
+}
+
+}  // namespace
+
+void TagWidget(QWidget* widget, HWND hwnd)
+{
+    auto& tagged = TaggedWidgets();
+    if (!tagged.contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [](QObject* gone) { TaggedWidgets().remove(gone); });
+    tagged.insert(widget, hwnd);
+}
+
 HWND HwndOfWidget(const QWidget* widget)
 {
     // The search stops at the widget's own window: a Qt dialog parented to
     // a window of the layer (a message box, a common dialog) is no part of
     // that window, and must take input while its owner is disabled.
+    const auto& tagged = TaggedWidgets();
     for (const QWidget* q = widget; q; q = q->isWindow() ? nullptr : q->parentWidget()) {
-        QVariant v = q->property("win16.hwnd");
-        if (v.isValid() && IsWindow((HWND)v.toUInt()))
-            return (HWND)v.toUInt();
+        auto found = tagged.constFind(q);
+        if (found != tagged.constEnd() && IsWindow(*found))
+            return *found;
     }
     return 0;
 }

@@ -91,6 +91,9 @@ bool AnyUpdatePending();
 WNDPROC WindowProcOf(HWND hwnd);
 bool IsChildOf(HWND child, HWND ancestor);
 HWND TopLevelOf(HWND hwnd);
+// Marks a widget as standing for a window; HwndOfWidget finds it from the
+// widget and its children.
+void TagWidget(QWidget* widget, HWND hwnd);
 HWND HwndOfWidget(const QWidget* widget);
 
 // Predefined control classes ("BUTTON", "STATIC", ...) make their own

@@ -148,4 +148,27 @@ TEST_F(DisabledInput, ADisabledWindowRefusesTheDragItself)
     EXPECT_TRUE(dropAccepted);
 }
 
+TEST_F(DisabledInput, AWidgetStandsForItsWindowUntilItIsDestroyed)
+{
+    // Input is sent to the window a widget stands for: the control's own
+    // widget, anything inside it, the frame; a Qt window of its own is no
+    // part of it.
+    QWidget* control = win16::Wnd(button)->frame;
+    auto* inside = new QWidget(control);
+    EXPECT_EQ(win16::HwndOfWidget(control), button);
+    EXPECT_EQ(win16::HwndOfWidget(inside), button);
+    EXPECT_EQ(win16::HwndOfWidget(win16::Wnd(window)->frame), window);
+    QWidget dialog(win16::Wnd(window)->frame, Qt::Dialog);
+    EXPECT_EQ(win16::HwndOfWidget(&dialog), 0);
+
+    // A destroyed widget stands for nothing, not even as the address of the
+    // next widget made (the C library hands the same block out again).
+    auto* tagged = new QWidget(win16::Wnd(window)->client);
+    win16::TagWidget(tagged, button);
+    delete tagged;
+    auto* next = new QWidget(win16::Wnd(window)->client);
+    EXPECT_EQ(win16::HwndOfWidget(next), window);
+    delete next;
+}
+
 }  // namespace
