@@ -48,6 +48,7 @@
 //   desktop_impl.h   the desktop's part behind one interface: the core's
 //                    side in policy.cpp, the desktop's in desktop.cpp
 //   main.cpp         main(): options, the display, then WinMain
+//   profilerhook.cpp the profiler's start, which every library looks up
 //   displaychoice.cpp  X or Wayland, chosen before Qt starts
 //   userstore.cpp    the user's own copies of the files of a program folder
 //                    that is not the user's to write
