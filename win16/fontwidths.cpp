@@ -30,8 +30,9 @@ constexpr quint16 kInstructionsAlterAdvance = 1 << 4;
 
 // Whether the hinter keeps the face's design widths: where one scales to a
 // whole number of pixels, the hinted load gives that number.  Device widths
-// (hdmx) and bitmap strikes bring widths of their own; a face with CFF
-// outlines is hinted by other rules.
+// (hdmx) and bitmap strikes bring widths of their own, as does each instance
+// of a variable face (fvar); a face with CFF outlines is hinted by other
+// rules.
 bool KeepsDesignWidths(const QRawFont& raw, const QByteArray& head)
 {
     if (head.size() < 54 || (U16(head, 16) & kInstructionsAlterAdvance))
@@ -39,7 +40,7 @@ bool KeepsDesignWidths(const QRawFont& raw, const QByteArray& head)
     QByteArray maxp = raw.fontTable("maxp");
     if (maxp.size() < 6 || qFromBigEndian<quint32>(maxp.constData()) != 0x00010000)
         return false;
-    for (const char* own : {"hdmx", "EBLC", "CBLC", "sbix"})
+    for (const char* own : {"hdmx", "EBLC", "CBLC", "sbix", "fvar"})
         if (!raw.fontTable(own).isEmpty())
             return false;
     return true;
