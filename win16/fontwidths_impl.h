@@ -4,10 +4,10 @@
 // only after FreeType has loaded and hinted the glyph for it, and then loads
 // and hints it once more to draw it (its metrics and its pictures are kept
 // apart).  A TrueType face that declares that its instructions never alter
-// an advance, and that keeps no device widths or bitmaps of its own, is
-// advanced by its design widths, scaled: where that is a whole number of
-// pixels it is exactly what the hinted load would give, and the measuring
-// costs no load at all.
+// an advance, and that keeps no device widths, bitmaps or variations of its
+// own, is advanced by its design widths, scaled: where that is a whole
+// number of pixels it is exactly what the hinted load would give, and the
+// measuring costs no load at all.
 #pragma once
 
 #include <QRect>
