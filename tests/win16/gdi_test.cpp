@@ -538,11 +538,10 @@ TEST(GdiText, RunsOfOtherFontsMeasureAsQtHintsThem)
     };
     QString all = EveryCp932Character();
     for (const Case& c : cases) {
-        QFont font(QString::fromUtf8(c.family));
+        // The system font's rendering, in another face and size.
+        QFont font = win16::gdi::SystemFont();
+        font.setFamily(QString::fromUtf8(c.family));
         font.setPixelSize(c.pixels);
-        font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
-        font.setHintingPreference(QFont::PreferFullHinting);
-        font.setKerning(false);
         font.setBold(c.bold);
         SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.pixels) + (c.bold ? " bold" : ""));
         ASSERT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.family));
