@@ -162,7 +162,8 @@ TEST_F(DisabledInput, AWidgetStandsForItsWindowUntilItIsDestroyed)
     EXPECT_EQ(win16::HwndOfWidget(&dialog), 0);
 
     // A destroyed widget stands for nothing, not even as the address of the
-    // next widget made (the C library hands the same block out again).
+    // next widget made (the C library's allocator hands the same block out
+    // again; a sanitizer's, which holds freed blocks back, does not).
     auto* tagged = new QWidget(win16::Wnd(window)->client);
     win16::TagWidget(tagged, button);
     delete tagged;
